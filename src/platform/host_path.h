@@ -1,0 +1,29 @@
+#pragma once
+// The host builds paths as a directory, a backslash and a name. One function
+// turns such a path into a file-system path.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Backslashes become slashes, doubled separators collapse, and each component
+// that exists is found without regard to case (an exact match first). Components
+// that do not exist are kept as written, so the result can name a new file.
+std::string ResolveHostPath(std::string_view hostPath);
+
+// As ResolveHostPath; a path whose last component has no extension finds
+// NAME.DBF in any case (a new table is named NAME.DBF).
+std::string ResolveTablePath(std::string_view hostPath);
+
+// The folder of the executable as it was started (a symbolic link to the
+// program in a host folder counts as that folder), without a trailing separator.
+std::string ProgramDir();
+void SetProgramDirForTests(std::string dir);  // empty restores the real one
+
+// File name of the running executable without its folder.
+std::string ExecutableFileName();
+
+bool FileExists(std::string_view hostPath);
+bool DeleteHostFile(std::string_view hostPath);
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+// The data engine's public face: the table operations every other folder uses.
+// Tables are dBASE files with a FoxPro compound index (NAME.CDX) beside them.
+//
+// Every operation on a null handle (a table that failed to open) is harmless:
+// seeks answer 3 (past the end), moves 3, fetches give ""/0/false, writes do
+// nothing and answer false, close is a no-op.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dates.h"
+
+namespace xbase {
+class Code4;    // the database handle
+class Data4;    // one open table
+class Relate4;  // a filtered relation over one table
+struct Field4;  // a field descriptor of an open table
+}  // namespace xbase
+
+using CODE4 = xbase::Code4 *;
+using DATA4 = xbase::Data4 *;
+using RELATE4 = xbase::Relate4 *;
+using FIELD4 = const xbase::Field4 *;
+
+// Seek and move results.
+constexpr int r4success = 0;
+constexpr int r4after = 2;  // not found; positioned on the next greater key
+constexpr int r4eof = 3;    // past the end; no record current
+constexpr int r4locked = 50;
+
+// ---- database handle and opening ------------------------------------------------
+CODE4 OpenData();
+void CloseData(CODE4 db);
+// path: directory + "\" + name, as a rule without extension (".DBF" is added);
+// tag: a tag of the production index, or null/"" for natural record order.
+DATA4 mOpen(CODE4 db, std::string_view path, const char *tag);
+int d4close(DATA4 t);
+
+// ---- fields of the current record -----------------------------------------------
+std::string fetch(DATA4 t, std::string_view field);  // C: without trailing blanks; N/F: trimmed
+int32_t ifetch(DATA4 t, std::string_view field);
+int32_t lfetch(DATA4 t, std::string_view field);
+double dfetch(DATA4 t, std::string_view field);
+bool tfetch(DATA4 t, std::string_view field);
+TDateTime dtfetch(DATA4 t, std::string_view field);  // blank gives 0
+// False when the field is missing, the value does not fit, or the write failed.
+bool replace(DATA4 t, std::string_view field, std::string_view value);
+bool ireplace(DATA4 t, std::string_view field, int64_t value);
+bool dreplace(DATA4 t, std::string_view field, double value);
+bool treplace(DATA4 t, std::string_view field, bool value);
+bool dtreplace(DATA4 t, std::string_view field, TDateTime value);
+// The field of the record whose key equals key exactly on the selected tag; "" when none.
+std::string GetField(DATA4 t, std::string_view key, std::string_view field);
+
+// ---- positioning ------------------------------------------------------------------
+int d4seek(DATA4 t, std::string_view key);
+int d4seekDouble(DATA4 t, double key);
+int d4seekNext(DATA4 t, std::string_view key);
+int d4seekNextDouble(DATA4 t, double key);
+int d4top(DATA4 t);
+int d4bottom(DATA4 t);
+int d4skip(DATA4 t, long count);
+int d4go(DATA4 t, long recno);
+long d4recNo(DATA4 t);       // 0 when no record is current
+long d4recCountDo(DATA4 t);  // 0 for an empty table
+int d4eof(DATA4 t);
+int d4tagSelect(DATA4 t, const char *tag);  // null/"" selects record order; 0 when done
+
+// ---- records -------------------------------------------------------------------------
+int d4lock(DATA4 t, long recno);  // 0 locked; r4locked after the bounded wait
+int d4unlock(DATA4 t);
+int d4appendBlank(DATA4 t);  // 0 with the new blank record current
+int d4deleted(DATA4 t);
+int d4delete(DATA4 t);  // marks the current record deleted
+int d4recall(DATA4 t);
+FIELD4 d4field(DATA4 t, std::string_view name);  // null when the table has no such field
+int code4errFieldName(CODE4 db, int flag);      // returns the previous setting
+
+// ---- relations ---------------------------------------------------------------------
+RELATE4 relate4init(DATA4 t);
+int relate4querySet(RELATE4 r, std::string_view expr);
+int relate4top(RELATE4 r);
+int relate4skip(RELATE4 r, long count);
+int relate4free(RELATE4 r, int closeFiles);
+
+// ---- expressions built from data ------------------------------------------------
+// A value written as a dBASE character literal that no value can break out of.
+std::string XbLiteral(std::string_view value);
