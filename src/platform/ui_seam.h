@@ -1,0 +1,30 @@
+#pragma once
+// The one way code below the forms reaches the user. The Qt forms implement it
+// in the program; tests install a scripted implementation that queues answers
+// and fails on a box it did not expect.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Exclamation, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+class UserInterface {
+public:
+  virtual ~UserInterface() = default;
+  virtual MsgResult MessageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                               MsgButtons buttons) = 0;
+  // Lets pending window messages through.
+  virtual void ProcessEvents() = 0;
+  virtual void SleepMs(int ms) = 0;
+};
+
+// The installed implementation; without one, a headless default that logs each
+// box and answers Ok (or Yes), lets nothing through and sleeps for real.
+UserInterface &UI();
+// Installs ui (not owned); null restores the headless default. Returns the previous one.
+UserInterface *SetUI(UserInterface *ui);
+
+}  // namespace platform
