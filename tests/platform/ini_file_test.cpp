@@ -202,6 +202,16 @@ TEST(IniFileWrite, ReplacementLeavesNoTemporaryFileAndKeepsMode) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(IniFileWrite, WritesThroughASymbolicLink) {
+  TempDir dir;
+  const std::string target = dir.Write("real/t.ini", "[S]\nA=1\n");
+  std::filesystem::create_symlink(target, dir / "link.ini");
+  TIniFile ini(dir / "link.ini");
+  ASSERT_TRUE(ini.WriteString("S", "A", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+  EXPECT_EQ(TempDir::Read(target), "[S]\r\nA=2\r\n");
+}
+
 TEST(IniFileWrite, HostPathFindsTheFileInAnyCase) {
   TempDir dir;
   dir.Write("Data/TOLVARIN.INI", "[S]\nK=1\n");
