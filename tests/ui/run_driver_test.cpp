@@ -64,9 +64,9 @@ const RunCase kRuns[] = {
     {"LevelAskedThenExit", {}, {{kExit, -1}}, {}, {}, {}, 0, true, "L", 0},
     {"LevelAskedThenDataSource", {}, {{kNext, 1}, {kExit, -1}}, {}, {}, {}, 0, true, "L D", 2},
     {"PreviousOnDataSourceAsksLevel", {"/i"}, {{kPrev, -1}, {kNext, 2}, {kExit, -1}}, {}, {}, {}, 0, true, "D L D", 3},
-    {"PreviousThroughThePages", {"-b"}, {{kNext, 0}, {kNext, 0}, {kExit, -1}},
+    {"PreviousThroughThePages", {"-b"}, {{kNext, 0}, {kPrev, -1}, {kExit, -1}},
      {{0, kNext, nullptr}, {1, kNext, nullptr}, {2, kPrev, nullptr}, {1, kPrev, nullptr}, {0, kPrev, nullptr}},
-     {}, {}, 0, true, "D P0 P1 P2 P1 P0 D D", 1},
+     {}, {}, 0, true, "D P0 P1 P2 P1 P0 D L", 0},
     {"SlashSAloneIsIgnored", {"/S"}, {{kExit, -1}}, {}, {}, {}, 0, true, "L", 0},
     {"AdvancedCountsAsA", {"/advanced", "/s"}, {}, {{2, kExit, nullptr}}, {{2500, Act::Stop}}, {}, 0, true,
      "R Open Pass Pass H P2", 3},
@@ -154,6 +154,7 @@ TEST(RunDriver, PollingRunStopsWithinASecondAndMakesNoFurtherPass) {
 
 TEST(RunDriver, StopBetweenOrdersEndsThePassAndTheRun) {
   Harness h;
+  h.settings.strings[StringSetting::ImportPath] = "/imports";
   h.engines.ordersPerPass = 10;
   h.order.steps = {{2, kExit, nullptr}};
   h.ui.At(1030, [&] { h.order.PressStop(); });
@@ -242,7 +243,7 @@ TEST(RunDriver, BasicRunWritesMailListOptionsAndWaitsForPrevious) {
   EXPECT_TRUE(s.bools[BoolSetting::UseMailListSrvLvl]);
   EXPECT_FALSE(s.bools[BoolSetting::UseMailListBillOpt]);
   EXPECT_TRUE(s.bools[BoolSetting::UseMailListRefOpt]);
-  EXPECT_EQ(s.strings[StringSetting::TrackOutPath], " /track");  // not trimmed for a basic run
+  EXPECT_EQ(s.strings[StringSetting::TrackOutPath], " /track/ ");  // not trimmed for a basic run
   ASSERT_EQ(h.engines.runs.size(), 1u);
   EXPECT_TRUE(h.engines.runs[0].isListFile);
   EXPECT_EQ(h.engines.runs[0].source, FileOf("list.MLS"));
