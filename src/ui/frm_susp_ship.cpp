@@ -13,13 +13,14 @@
 namespace ui {
 
 namespace {
-const QDate kDayZero(1899, 12, 30);
+// Day 0 of the platform's dates; a function, so it is ready during static initialisation elsewhere.
+QDate DayZero() { return QDate(1899, 12, 30); }
 constexpr int kAccepted = 6;
 constexpr int kCancelled = 2;
 }  // namespace
 
-QDate ToQDate(TDateTime date) { return kDayZero.addDays(static_cast<qint64>(std::floor(date))); }
-TDateTime FromQDate(const QDate &date) { return static_cast<TDateTime>(kDayZero.daysTo(date)); }
+QDate ToQDate(TDateTime date) { return DayZero().addDays(static_cast<qint64>(std::floor(date))); }
+TDateTime FromQDate(const QDate &date) { return static_cast<TDateTime>(DayZero().daysTo(date)); }
 
 }  // namespace ui
 
