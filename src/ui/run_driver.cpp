@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host_path.h"
+#include "platform/log.h"
 #include "platform/ui_seam.h"
 #include "platform/utility.h"
 
@@ -146,6 +147,7 @@ void TRunDriver::RunMailList() {
   engine->Options.AutoPrint = order.Checked(OrderBox::AutoPrint);
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
+  platform::LogInfo("Mailing-list run started: " + source);
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);
@@ -153,6 +155,7 @@ void TRunDriver::RunMailList() {
   order.SetDisplayTimer(false);
   order.UpdateDisplay();
   engine.reset();
+  LogRunEnded();
   ShowComplete();
   WaitForModalResult();
   order.Hide();
@@ -193,6 +196,7 @@ void TRunDriver::RunOrders() {
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   engine->Options.UseTotalWeights = order.Checked(OrderBox::TotalWeight);
+  platform::LogInfo("Order run started: " + source);
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);
@@ -212,7 +216,13 @@ void TRunDriver::RunOrders() {
   order.SetDisplayTimer(false);
   order.UpdateDisplay();
   engine.reset();
+  LogRunEnded();
   order.Hide();
+}
+
+void TRunDriver::LogRunEnded() {
+  platform::LogInfo("Run ended: " + std::to_string(parts_.Order->Processed) + " processed, " +
+                    std::to_string(parts_.Order->Errors) + " errors");
 }
 
 }  // namespace ui

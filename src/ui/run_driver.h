@@ -39,6 +39,7 @@ private:
   void RunOrders();
   void ShowComplete();
   void WaitForModalResult();
+  void LogRunEnded();
   void ShowError(const std::string &text, const std::string &caption);
 
   DriverParts parts_;

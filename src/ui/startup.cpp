@@ -102,6 +102,7 @@ void RunWizard(const CommandLine &cmd) {
 }  // namespace
 
 int KelvadraMain(int argc, char **argv) {
+  platform::SetProgramPathFromArgv0(argc > 0 ? argv[0] : nullptr);
   platform::SingleInstanceGuard guard;
   // Before any window system is touched, so that a second copy ends without a word.
   const platform::GuardResult held = guard.Acquire("$Zelt_" + platform::ExecutableFileName());
