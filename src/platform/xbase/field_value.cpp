@@ -37,6 +37,14 @@ std::string_view RawField(const Field4 &f, const std::string &rec) {
 
 bool FormatFixed(double value, int width, int decimals, std::string &out) {
   if (!std::isfinite(value)) return false;
+  // Halves round away from zero, as dBASE does (to_chars alone rounds to even).
+  if (std::fabs(value) < 1e15 && decimals >= 0 && decimals <= 15) {
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    const double rounded = std::round(scaled);
+    // Only a true half (within the noise of the multiplication) moves.
+    if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) < 1e-9) value = rounded / scale;
+  }
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return false;
