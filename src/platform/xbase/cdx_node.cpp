@@ -60,9 +60,11 @@ size_t TrailCount(std::string_view key, char pad) {
   return t;
 }
 
-size_t DupCount(std::string_view prev, std::string_view key, size_t trail) {
-  size_t limit = key.size() - trail, d = 0;
+// Shared prefix with the previous key. It never reaches into the previous
+// key's trailing pad: some readers rebuild a key from the stored bytes only.
+size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
   if (prev.empty()) return 0;
+  size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad)), d = 0;
   while (d < limit && prev[d] == key[d]) ++d;
   return d;
 }
@@ -145,7 +147,7 @@ void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
   std::string_view prev;
   for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
     std::string_view key = n.KeyAt(i);
-    size_t trail = TrailCount(key, pad), dup = DupCount(prev, key, trail), len = n.keyLen - dup - trail;
+    size_t trail = TrailCount(key, pad), dup = DupCount(prev, key, trail, pad), len = n.keyLen - dup - trail;
     uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
                  static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
     for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
@@ -193,7 +195,7 @@ size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) 
 
 size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
   size_t trail = TrailCount(key, pad);
-  return key.size() - trail - DupCount(prev, key, trail);
+  return key.size() - trail - DupCount(prev, key, trail, pad);
 }
 
 size_t LeafUsedBytes(const Node &n) {
