@@ -161,7 +161,6 @@ int64_t FieldJdn(const Field4 &f, const std::string &rec) {
 bool FieldLogical(const Field4 &f, const std::string &rec) {
   std::string_view raw = RawField(f, rec);
   if (raw.empty()) return false;
-  if (f.type == 'N' || f.type == 'I') return FieldNumber(f, rec) != 0;
   char c = Trim(raw).empty() ? ' ' : Trim(raw)[0];
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
