@@ -141,7 +141,7 @@ TEST(SettingParams, RateSourceFollowsTheRateFiles) {
     Folder dir;
     const std::string text = "[System Settings]\r\nVisual Rate Source=" + std::to_string(c.key) + "\r\n";
     const std::string file = dir.Write("t.ini", text);
-    const std::string rating = dir.Host("ZNRT");
+    const std::string rating = dir.HostPath("ZNRT");
     for (const char *f = c.files; *f; ++f)
       dir.Write(std::string("ZNRT/") + (*f == 'P' ? "PRATES.DBF" : *f == 'N' ? "nrates.dbf" : "MRATES.DBF"), "");
     platform::TIniFile ini(file);
@@ -212,4 +212,17 @@ TEST(SettingParams, RefusedWriteAtStartupAndShutdownShowsNothing) {
   monitor.SetPhase(TIniWriteMonitor::Phase::Shutdown);
   EXPECT_FALSE(b.SetValue(true));
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST(SettingParams, DimensionalWeightTableIsReadOnce) {
+  settings_test::Host host("dimfact");
+  Folder program;
+  settings_test::Environment env(program.path());
+  TSystemSettings &s = env.Start(host.path());
+  EXPECT_EQ(s.Number("dimfact", "CA_LB"), 166);  // the first record
+  EXPECT_EQ(s.Number("dimfact", "CA_AIR_LB"), 139.5);
+  EXPECT_EQ(s.Number("dimfact", "CA_AIR_KG"), 0);  // no such field
+  std::filesystem::remove(platform::ResolveTablePath(s.RatingDir + "\\dimfact"));
+  EXPECT_EQ(s.Number("dimfact", "CA_LB"), 166);  // not opened again
+  EXPECT_EQ(s.Number("dimfact", "CA_KG"), 0);    // first read now: no table
 }

@@ -15,6 +15,7 @@
 #include "platform/dates.h"
 #include "platform/host_path.h"
 #include "platform/ui_seam.h"
+#include "support/host_fixture.h"
 
 namespace settings_test {
 
@@ -36,7 +37,7 @@ public:
   const std::string &path() const { return path_; }
   std::string operator/(const std::string &name) const { return path_ + "/" + name; }
   // The host's form of a path in this folder: folder, backslash, name.
-  std::string Host(const std::string &name) const { return path_ + "\\" + name; }
+  std::string HostPath(const std::string &name) const { return path_ + "\\" + name; }
 
   std::string Write(const std::string &name, const std::string &text) const {
     const std::string full = *this / name;
@@ -60,6 +61,13 @@ inline void CopyFixture(const std::string &name, const Folder &to) {
   std::filesystem::copy(std::string(ORDERS_FIXTURES_DIR) + "/config/" + name, to.path(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
+
+// A host installation built from tests/fixtures/config/<name> (tables by
+// hostgen), removed afterwards.
+class Host : public Folder {
+public:
+  explicit Host(const std::string &name) : Folder(BuildHost("config/" + name)) {}
+};
 
 // The installation settings file as the build ships it, in the folder.
 inline std::string InstallTemplate() { return std::string(ORDERS_SOURCE_DIR) + "/src/config/settings_install.ini"; }
