@@ -88,7 +88,7 @@ std::string IntToStrPadL(int64_t value, int width) {
   const bool negative = value < 0;
   const uint64_t magnitude = negative ? 0 - uint64_t(value) : uint64_t(value);
   const std::string digits = std::to_string(magnitude);
-  return negative ? "-" + lPad(digits, width - 1, '0') : lPad(digits, width, '0');
+  return negative ? "-" + lPad(digits, width > 0 ? width - 1 : 0, '0') : lPad(digits, width, '0');
 }
 
 // The letters and digits of the text, read as one number in base 36 (0-9 then

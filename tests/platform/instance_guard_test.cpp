@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/host_path.h"
 #include "temp_dir.h"
 
 using namespace platform;
@@ -40,13 +41,25 @@ protected:
 };
 
 TEST_F(GuardTest, SecondProcessWithTheSameNameFindsItTaken) {
+  const std::string name = "$Zelt_" + ExecutableFileName();
   SingleInstanceGuard guard;
-  ASSERT_EQ(guard.Acquire("$Zelt_orders"), GuardResult::Acquired);
-  EXPECT_TRUE(std::filesystem::exists(runtime_ / "$Zelt_orders"));
-  EXPECT_EQ(TryInChild("$Zelt_orders"), GuardResult::AlreadyRunning);
-  EXPECT_EQ(TryInChild("$Zelt_orders2"), GuardResult::Acquired);  // another file name runs beside it
+  ASSERT_EQ(guard.Acquire(name), GuardResult::Acquired);
+  EXPECT_TRUE(std::filesystem::exists(runtime_ / name));
+  EXPECT_EQ(TryInChild(name), GuardResult::AlreadyRunning);
+  EXPECT_EQ(TryInChild(name + "2"), GuardResult::Acquired);  // another file name runs beside it
   guard.Release();
-  EXPECT_EQ(TryInChild("$Zelt_orders"), GuardResult::Acquired);
+  EXPECT_EQ(TryInChild(name), GuardResult::Acquired);
+}
+
+TEST_F(GuardTest, WithoutRuntimeFolderTheTemporaryFolderServes) {
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const std::string name = "$Zelt_platform-test-" + std::to_string(::getpid());
+  SingleInstanceGuard guard;
+  ASSERT_EQ(guard.Acquire(name), GuardResult::Acquired);
+  EXPECT_TRUE(std::filesystem::exists("/tmp/" + name));
+  EXPECT_EQ(TryInChild(name), GuardResult::AlreadyRunning);
+  guard.Release();
+  std::filesystem::remove("/tmp/" + name);
 }
 
 TEST_F(GuardTest, KilledHolderReleasesIt) {

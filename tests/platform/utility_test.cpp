@@ -80,7 +80,8 @@ TEST(Utility, Padding) {
     int width;
     const char *out;
   } ints[] = {{0, 3, "000"},     {42, 6, "000042"}, {1234567, 6, "1234567"}, {-5, 4, "-005"},
-              {-12345, 3, "-12345"}, {7, 0, "7"},   {INT64_MIN, 1, "-9223372036854775808"}};
+              {-12345, 3, "-12345"}, {7, 0, "7"},   {INT64_MIN, 1, "-9223372036854775808"},
+              {-3, INT_MIN, "-3"}};
   for (const auto &c : ints) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(util::IntToStrPadL(c.value, c.width), c.out);
