@@ -191,7 +191,8 @@ TEST(SettingsStart, DeclarationListsAreReadToTheFirstGapAndWrittenBack) {
 
 TEST(SettingsStart, TypedAccessBySectionAndKey) {
   Installation inst;
-  inst.host.Write("TOLVARIN.INI", "[autoimport]\nAutoPrint=0\n[Reference 2]\nName=PO number\n");
+  inst.host.Write("TOLVARIN.INI",
+                  "[autoimport]\nAutoPrint=0\n[Reference 2]\nName=PO number\n[System Settings]\nZebraPrinter=1\n");
   TSystemSettings &s = inst.env.Start(inst.host.path());
   EXPECT_FALSE(s.Bool("AutoImport", "AutoPrint"));
   EXPECT_TRUE(s.SetBool("AutoImport", "AutoPrint", true));
@@ -203,6 +204,8 @@ TEST(SettingsStart, TypedAccessBySectionAndKey) {
   EXPECT_EQ(s.Str("System Settings", "Default NACB SrvLvl"), "SKYVAULT");
   EXPECT_EQ(s.Str("System settings", "Language"), "US");
   EXPECT_EQ(s.Date("Shipments Setup", "ReleaseDate"), platform::Today());
+  EXPECT_EQ(s.Str("System Settings", "ZebraPrinter"), "1");  // the host's own key, read as text
+  EXPECT_FALSE(s.SetStr("System Settings", "ZebraPrinter", "0"));  // and never written
 
   EXPECT_TRUE(s.SetInt("System Settings", "Default Package Type", 4));
   EXPECT_EQ(s.Int("System Settings", "Default Package Type"), 4);
