@@ -115,11 +115,6 @@ bool BuildTable(const fs::path &tbl, const fs::path &dbfPath, std::string &err) 
   for (size_t i = 0; ok && i < spec.tags.size(); ++i) {
     const auto &tag = spec.tags[i];
     if (!xbase::CreateTag(t, tag.name, tag.keyExpr, tag.forExpr, tag.descending, tag.unique, err)) {
-      if (err.find("not built yet") != std::string::npos) {  // until the index layer lands
-        std::cerr << "hostgen: warning: " << tbl.string() << ": tag " << tag.name << " skipped: " << err << "\n";
-        err.clear();
-        continue;
-      }
       err = "tag " + tag.name + ": " + err;
       ok = false;
     }

@@ -70,7 +70,7 @@ bool Data4::LoadTags(std::string &err) {
     }
     tags_.push_back(std::move(t));
   }
-  return true;
+  return SetKeyTypes(err);
 }
 
 int Data4::FindTag(std::string_view name) const {
@@ -126,11 +126,23 @@ bool Data4::ReadLockIndex() {
     return false;
   }
   std::string err;
-  if (!cdx_->Refresh(err)) {
+  if (!RefreshIndex(err)) {
     UnlockIndex();
     SetError(err);
     return false;
   }
+  return true;
+}
+
+bool Data4::RefreshIndex(std::string &err) {
+  if (!cdx_->Refresh(err)) return false;
+  return SetKeyTypes(err);
+}
+
+// The index file does not store key types; the pad byte of its leaves depends on them.
+bool Data4::SetKeyTypes(std::string &err) {
+  for (const TagState &t : tags_)
+    if (t.info.keyType != 'C' && !cdx_->SetKeyType(t.info.name, t.info.keyType, err)) return false;
   return true;
 }
 
@@ -139,7 +151,7 @@ bool Data4::WriteLockIndex(std::string &err) {
     err = "the index is locked by another program";
     return false;
   }
-  if (!cdx_->Refresh(err)) {
+  if (!RefreshIndex(err)) {
     UnlockIndex();
     return false;
   }
@@ -151,7 +163,11 @@ void Data4::UnlockIndex() {
 }
 
 int Data4::FromCursor(int r) {
-  if (r == r4eof || !cursor_->Valid()) {
+  if (r < 0) {
+    SetError(dbf_->Path() + ": index: " + cursor_->LastError());
+    LogEngineError(settings_->lastError);
+  }
+  if (r < 0 || r == r4eof || !cursor_->Valid()) {
     NoRecord();
     return r4eof;
   }
@@ -237,8 +253,8 @@ int Data4::Skip(long count) {
       --steps;
     }
   }
-  for (; steps > 0 && r != r4eof; --steps) r = count > 0 ? cursor_->Next() : cursor_->Prev();
-  r = FromCursor(r == r4eof ? r4eof : r4success);
+  for (; steps > 0 && r == r4success; --steps) r = count > 0 ? cursor_->Next() : cursor_->Prev();
+  r = FromCursor(r);
   UnlockIndex();
   return r;
 }
@@ -307,13 +323,13 @@ int Data4::Seek(const std::string &key, bool longer) {
     return r4eof;
   }
   int r = cursor_->Seek(key);
-  if (longer && r != r4eof) {
+  if (longer && (r == r4success || r == r4after)) {
     // The search key sorts after every entry equal to its first keyLen bytes.
     if (tags_[selected_].info.descending) {
-      if (r == r4success) r = r4after;
+      r = r4after;
     } else {
-      while (r != r4eof && cursor_->Valid() && cursor_->Key() == key) r = cursor_->Next();
-      if (r != r4eof) r = r4after;
+      while (r == r4success && cursor_->Valid() && cursor_->Key() == key) r = cursor_->Next();
+      if (r == r4success) r = r4after;
     }
   }
   r = FromCursor(r);
@@ -329,7 +345,7 @@ int Data4::SeekNext(const std::string &key, bool longer) {
   }
   int pos = Reposition();
   int r = pos == 0 ? cursor_->Next() : pos == 1 ? r4success : r4eof;
-  r = FromCursor(r == r4eof ? r4eof : r4success);
+  r = FromCursor(r);
   UnlockIndex();
   if (r == r4eof) return r4eof;
   return curKey_ == key ? r4success : r4after;
@@ -340,21 +356,16 @@ bool Data4::StepInTag() {
   if (!ReadLockIndex()) return false;
   int pos = Reposition();
   int r = pos == 0 ? cursor_->Next() : pos == 1 ? r4success : r4eof;
-  r = FromCursor(r == r4eof ? r4eof : r4success);
+  r = FromCursor(r);
   UnlockIndex();
   return r == r4success;
 }
 
 bool Data4::IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err) {
-  if (insert) {
-    if (tag.info.unique) {
-      auto c = cdx_->Cursor(tag.info.name);
-      if (c && c->Seek(key) == 0) return true;  // the first record of the key stays
-    }
-    return cdx_->Insert(tag.info.name, key, recno, err);
-  }
+  // A UNIQUE tag keeps the first record of a key; the index layer sees to it.
+  if (insert) return cdx_->Insert(tag.info.name, key, recno, err);
   std::string ignored;
-  if (!cdx_->Remove(tag.info.name, key, recno, ignored) && !tag.info.unique)
+  if (!cdx_->Remove(tag.info.name, key, recno, ignored))
     LogEngineError(dbf_->Path() + ": tag " + tag.info.name + " lacked the entry of record " + std::to_string(recno));
   return true;
 }

@@ -89,6 +89,8 @@ private:
   bool IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err);
   bool ReadLockIndex();
   bool WriteLockIndex(std::string &err);
+  bool RefreshIndex(std::string &err);
+  bool SetKeyTypes(std::string &err);
   void UnlockIndex();
   int FromCursor(int r);
   int Reposition();
