@@ -1,22 +1,23 @@
+#include "config/holidays.h"
+#include "config/messages.h"
+#include "config/qt/translate_form_qt.h"
 #include "platform/dates.h"
 #include "ui/frm_susp_ship.h"
 
 namespace ui {
 
-// Until the holiday table's reader is part of the build, only weekends are
-// skipped.
-static TDateTime NextWeekday(const std::string &, const std::string &, TDateTime date) {
-  TDateTime d = date + 1;
-  while (platform::DayOfWeek(d) == 1 || platform::DayOfWeek(d) == 7) d += 1;
-  return d;
-}
-
 DateDialogServices ProgramDateServices() {
   DateDialogServices s;
   s.Today = [] { return platform::Today(); };
-  s.NextBusinessDay = &NextWeekday;
-  s.MessageText = [](const std::string &, int, const std::string &, const std::string &def) { return def; };
-  s.Translate = nullptr;
+  s.NextBusinessDay = [](const std::string &province, const std::string &country, TDateTime date) {
+    return ::NextBusinessDay(province, country, date);
+  };
+  s.MessageText = [](const std::string &language, int number, const std::string &dir, const std::string &def) {
+    return GetMessageText(language, number, dir, def);
+  };
+  s.Translate = [](const std::string &language, QWidget *form, const std::string &dir) {
+    TranslateForm(language, form, dir);
+  };
   return s;
 }
 

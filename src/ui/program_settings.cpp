@@ -1,78 +1,57 @@
 #include "ui/program_settings.h"
 
-#include "platform/dates.h"
-#include "platform/ini_file.h"
+#include "config/settings.h"
 
 namespace ui {
 namespace {
 
-struct BoolKey {
-  BoolSetting which;
+struct Key {
   const char *section;
   const char *key;
-  bool def;
-};
-const BoolKey kBoolKeys[] = {
-    {BoolSetting::TrackOut, "AutoImport", "TrackOut", true},
-    {BoolSetting::AutoPrint, "AutoImport", "AutoPrint", true},
-    {BoolSetting::SaveErrors, "AutoImport", "SaveErrors", true},
-    {BoolSetting::OverwriteOrder, "AutoImport", "OverwriteOrder", false},
-    {BoolSetting::UseMailListSrvLvl, "System Settings", "Use Mail List Srv Lvl", false},
-    {BoolSetting::UseMailListBillOpt, "System Settings", "Use Mail List Bill Opt", false},
-    {BoolSetting::UseMailListRefOpt, "System Settings", "Use Mail List Ref Opt", false},
-    {BoolSetting::KelvadraTotalWeight, "System Settings", "Kelvadra Total Weight", false},
 };
 
-const BoolKey &KeyOf(BoolSetting which) {
-  for (const BoolKey &k : kBoolKeys)
-    if (k.which == which) return k;
-  return kBoolKeys[0];
+Key KeyOf(BoolSetting which) {
+  switch (which) {
+    case BoolSetting::TrackOut: return {"AutoImport", "TrackOut"};
+    case BoolSetting::AutoPrint: return {"AutoImport", "AutoPrint"};
+    case BoolSetting::SaveErrors: return {"AutoImport", "SaveErrors"};
+    case BoolSetting::OverwriteOrder: return {"AutoImport", "OverwriteOrder"};
+    case BoolSetting::UseMailListSrvLvl: return {"System Settings", "Use Mail List Srv Lvl"};
+    case BoolSetting::UseMailListBillOpt: return {"System Settings", "Use Mail List Bill Opt"};
+    case BoolSetting::UseMailListRefOpt: return {"System Settings", "Use Mail List Ref Opt"};
+    case BoolSetting::KelvadraTotalWeight: return {"System Settings", "Kelvadra Total Weight"};
+  }
+  return {"AutoImport", "TrackOut"};
 }
 
-const char *KeyOf(StringSetting which) { return which == StringSetting::ImportPath ? "ImportPath" : "TrackOutPath"; }
+Key KeyOf(StringSetting which) {
+  return which == StringSetting::ImportPath ? Key{"AutoImport", "ImportPath"} : Key{"AutoImport", "TrackOutPath"};
+}
 
-// Over TOLVARIN.INI directly, with the catalogue's sections, keys and defaults.
-class IniRunSettings final : public RunSettings {
+class SystemRunSettings final : public RunSettings {
 public:
-  explicit IniRunSettings(const std::string &iniPath) : ini_(iniPath) {
-    systemDir_ = iniPath.substr(0, iniPath.find_last_of("\\/"));
-    ratingDir_ = ini_.ReadString("System Directories", "Rating", systemDir_ + "\\ZNRT");
-  }
-  bool GetBool(BoolSetting which) override {
-    const BoolKey &k = KeyOf(which);
-    return ini_.ReadBool(k.section, k.key, k.def);
-  }
-  void SetBool(BoolSetting which, bool value) override {
-    const BoolKey &k = KeyOf(which);
-    ini_.WriteBool(k.section, k.key, value);
-  }
-  std::string GetString(StringSetting which) override { return ini_.ReadString("AutoImport", KeyOf(which), ""); }
+  explicit SystemRunSettings(TSystemSettings &s) : s_(s) {}
+  bool GetBool(BoolSetting which) override { return s_.Bool(KeyOf(which).section, KeyOf(which).key); }
+  void SetBool(BoolSetting which, bool value) override { s_.SetBool(KeyOf(which).section, KeyOf(which).key, value); }
+  std::string GetString(StringSetting which) override { return s_.Str(KeyOf(which).section, KeyOf(which).key); }
   void SetString(StringSetting which, const std::string &value) override {
-    ini_.WriteString("AutoImport", KeyOf(which), value);
+    s_.SetStr(KeyOf(which).section, KeyOf(which).key, value);
   }
-  int Mode() override { return ini_.ReadInteger("System Settings", "Mode", 0) & 0xFF; }
-  std::string Language() override { return ini_.ReadString("System Settings", "Language", "US"); }
-  TDateTime ReleaseDate() override {
-    TDateTime d = 0;
-    if (!platform::YmdToDate(ini_.ReadString("Shipments Setup", "ReleaseDate", ""), d)) d = platform::Today();
-    return d;
-  }
-  void SetReleaseDate(TDateTime date) override {
-    ini_.WriteString("Shipments Setup", "ReleaseDate", platform::DateToYmd(date));
-  }
-  std::string SystemDir() override { return systemDir_; }
-  std::string RatingDir() override { return ratingDir_; }
+  int Mode() override { return s_.Int("System Settings", "Mode"); }
+  std::string Language() override { return s_.Str("System Settings", "Language"); }
+  TDateTime ReleaseDate() override { return s_.Date("Shipments Setup", "ReleaseDate"); }
+  void SetReleaseDate(TDateTime date) override { s_.SetDate("Shipments Setup", "ReleaseDate", date); }
+  std::string SystemDir() override { return s_.SystemDir; }
+  std::string RatingDir() override { return s_.RatingDir; }
 
 private:
-  platform::TIniFile ini_;
-  std::string systemDir_;
-  std::string ratingDir_;
+  TSystemSettings &s_;
 };
 
 }  // namespace
 
-std::unique_ptr<RunSettings> CreateProgramSettings(const std::string &iniPath) {
-  return std::make_unique<IniRunSettings>(iniPath);
+std::unique_ptr<RunSettings> SettingsOf(TSystemSettings &settings) {
+  return std::make_unique<SystemRunSettings>(settings);
 }
 
 }  // namespace ui

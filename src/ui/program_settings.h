@@ -4,9 +4,12 @@
 
 #include "ui/run_settings.h"
 
+class TSystemSettings;
+
 namespace ui {
 
-// The settings of the program over TOLVARIN.INI at iniPath (program folder + "\TOLVARIN.INI").
-std::unique_ptr<RunSettings> CreateProgramSettings(const std::string &iniPath);
+// The settings the forms and the driver use, read and written through the one
+// settings object (not owned).
+std::unique_ptr<RunSettings> SettingsOf(TSystemSettings &settings);
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "config/settings.h"
 #include "platform/host_path.h"
 #include "platform/instance_guard.h"
 #include "platform/utility.h"
@@ -59,18 +60,29 @@ std::vector<std::string> ArgumentsOf(int argc, char **argv) {
 void RunWizard(const CommandLine &cmd) {
   QApplication::setApplicationName("Tramble Order Processing (F)");
   const std::string programDir = util::SafeDir(platform::ProgramDir());
-  std::unique_ptr<RunSettings> settings = CreateProgramSettings(programDir + "\\TOLVARIN.INI");
+  // Installed first: the settings object may already have something to say.
+  QtUserInterface userInterface;
+  platform::UserInterface *previousUI = platform::SetUI(&userInterface);
+  CodeBaseHandle = OpenData();
+  auto systemSettings = std::make_unique<TSystemSettings>(programDir + "\\TOLVARIN.INI", true);
+  if (!systemSettings->Ok()) {  // it has shown the one message naming the file
+    systemSettings.reset();
+    CloseData(CodeBaseHandle);
+    CodeBaseHandle = nullptr;
+    platform::SetUI(previousUI);
+    return;
+  }
+  SystemSettings = systemSettings.get();
+  std::unique_ptr<RunSettings> settings = SettingsOf(*systemSettings);
   CreatePrintDispatch();
   auto *order = new TfrmOrder(*settings, programDir);
   order->SetMinimised(cmd.Minimise);
   auto *wizard = new TfrmWizard;
   if (cmd.Minimise) wizard->setWindowState(Qt::WindowMinimized);
 
-  QtUserInterface userInterface;
   userInterface.SetOwner(order);
   QtDialogs dialogs(*settings, ProgramDateServices());
   dialogs.SetOwner(order);
-  platform::UserInterface *previousUI = platform::SetUI(&userInterface);
   platform::DialogInterface *previousDialogs = platform::SetDialogs(&dialogs);
 
   order->OnClosed = [wizard, order] { CloseEverything(wizard, order); };
@@ -95,6 +107,10 @@ void RunWizard(const CommandLine &cmd) {
   delete wizard;
   FreePrintDispatch();
   settings.reset();
+  systemSettings.reset();  // writes the declaration lists back
+  SystemSettings = nullptr;
+  CloseData(CodeBaseHandle);
+  CodeBaseHandle = nullptr;
   // Last: its destruction closes the rating engines, which needs nothing else.
   delete order;
 }
