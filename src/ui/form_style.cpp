@@ -61,6 +61,7 @@ void SetEditEnabled(QLineEdit *edit, bool enabled) {
   edit->setEnabled(enabled);
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Disabled, QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+  pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
   edit->setPalette(pal);
 }
 

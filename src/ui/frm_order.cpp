@@ -87,6 +87,8 @@ void TfrmOrder::BuildComponents() {
   dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
   dlgOpen->setFileMode(QFileDialog::ExistingFile);
 
+  for (QPushButton *b : {cmdFindSource, cmdFindDefaultShipment, cmdTrackOut}) b->setFixedWidth(32);
+
   tmrUpdateDisplay = new QTimer(this);
   tmrUpdateDisplay->setObjectName("tmrUpdateDisplay");
   tmrUpdateDisplay->setInterval(200);
