@@ -78,10 +78,12 @@ protected:
     }
     return -1;
   }
-  // Waits until the log holds text; false when it never comes.
-  bool WaitForLog(const std::string &text, int limitMs) {
+  // Waits until the log holds one of texts; false when none comes.
+  bool WaitForLog(const std::vector<std::string> &texts, int limitMs) {
     for (int waited = 0; waited <= limitMs; waited += 20) {
-      if (ReadAll(root / "log.txt").find(text) != std::string::npos) return true;
+      const std::string log = ReadAll(root / "log.txt");
+      for (const std::string &text : texts)
+        if (log.find(text) != std::string::npos) return true;
       usleep(20 * 1000);
     }
     return false;
@@ -91,8 +93,8 @@ protected:
   std::vector<pid_t> started;
 };
 
-// An unattended run has begun once it asked for its engine.
-const char *const kRunBegun = "cannot process orders";
+// An unattended run has begun once its engine started, or refused to.
+const std::vector<std::string> kRunBegun = {"Order run started", "cannot process orders"};
 
 TEST_F(Program, SecondCopyEndsAtOnceWithoutAWord) {
   pid_t first = Start({"/a", "/s", "/m"}, "first.txt");
