@@ -164,6 +164,9 @@ void TRunDriver::RunMailList() {
 void TRunDriver::RunOrders() {
   OrderPages &order = *parts_.Order;
   RunSettings &s = *parts_.Settings;
+  // The engine reads the overwrite setting itself, and the running page shows
+  // the stored value: what the options page showed must be stored first.
+  s.SetBool(BoolSetting::OverwriteOrder, order.Checked(OrderBox::Overwrite));
   order.ShowPage(kRunningText, 3, kind_, isText_);
   if (isText_) {
     // An empty folder would make the order file a file at the root of the file
@@ -180,8 +183,6 @@ void TRunDriver::RunOrders() {
   s.SetString(StringSetting::TrackOutPath, util::SafeDir(util::Trim(order.Text(OrderEdit::TrackOut))));
   s.SetBool(BoolSetting::AutoPrint, order.Checked(OrderBox::AutoPrint));
   s.SetBool(BoolSetting::SaveErrors, order.Checked(OrderBox::SaveErrors));
-  // The engine reads the overwrite setting itself; what the form shows must reach it.
-  s.SetBool(BoolSetting::OverwriteOrder, order.Checked(OrderBox::Overwrite));
 
   std::unique_ptr<OrderEngine> engine =
       parts_.Engines.CreateOrder(RunCounters{&order.Processed, &order.Errors, &order.StopRequested});

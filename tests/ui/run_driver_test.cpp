@@ -110,6 +110,7 @@ struct Harness {
   EngineLog engines;
 
   void Run(const std::vector<std::string> &args) {
+    order.settings = &settings;
     ui::TRunDriver driver({&wizard, &order, &settings, ScriptedEngines(engines, trace, ui)},
                           ui::ParseCommandLine(args));
     driver.Run();

@@ -13,6 +13,7 @@
 #include "platform/ui_seam.h"
 #include "ui/import_engine.h"
 #include "ui/pages.h"
+#include "ui/run_settings.h"
 
 namespace uitest {
 
@@ -109,6 +110,8 @@ public:
     pageTexts.push_back(text);
     if (page == 3) {
       trace_.Add("R");
+      // As the form does: the running page shows the stored overwrite setting.
+      if (settings) boxes[ui::OrderBox::Overwrite] = settings->GetBool(ui::BoolSetting::OverwriteOrder);
       modalResult = ui::kResultNone;
       return ui::kAnswerExit;
     }
@@ -157,6 +160,7 @@ public:
 
   void Script(const std::vector<Step> &more) { steps.insert(steps.end(), more.begin(), more.end()); }
 
+  ui::RunSettings *settings = nullptr;
   std::deque<Step> steps;
   std::map<ui::OrderEdit, std::string> texts;
   std::map<ui::OrderBox, bool> boxes;
