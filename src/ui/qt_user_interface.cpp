@@ -11,7 +11,7 @@ namespace ui {
 platform::MsgResult QtUserInterface::MessageBox(std::string_view text, std::string_view caption,
                                                 platform::MsgIcon icon, platform::MsgButtons buttons) {
   // Also in the log, so that a headless run tells what it asked.
-  platform::LogInfo(std::string(caption) + ": " + std::string(text));
+  platform::LogInfo(platform::MaskSecrets(std::string(caption) + ": " + std::string(text)));
   QMessageBox box(owner_);
   box.setObjectName("MessageBox");
   box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
