@@ -215,7 +215,7 @@ TEST(SettingParams, RefusedWriteAtStartupAndShutdownShowsNothing) {
 }
 
 TEST(SettingParams, DimensionalWeightTableIsReadOnce) {
-  settings_test::Host host("dimfact");
+  settings_test::Host host("settings_dimfact");
   Folder program;
   settings_test::Environment env(program.path());
   TSystemSettings &s = env.Start(host.path());
