@@ -79,7 +79,12 @@ bool Render(const Spec &spec, const MessageArg &arg, std::string &out) {
     case 's':
       if (!std::holds_alternative<std::string>(arg)) return false;
       out = std::get<std::string>(arg);
-      if (spec.precision >= 0 && out.size() > static_cast<size_t>(spec.precision)) out.resize(spec.precision);
+      if (spec.precision >= 0 && out.size() > static_cast<size_t>(spec.precision)) {
+        size_t cut = spec.precision;
+        // Never inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+      }
       return true;
     case 'd': {
       if (!std::holds_alternative<int64_t>(arg)) return false;
