@@ -1,0 +1,22 @@
+#pragma once
+// Shared by the message, holiday and service tests: one database handle for
+// the whole test binary, and hostgen installations built from fixtures.
+#include <map>
+#include <string>
+
+#include "config/settings_globals.h"
+#include "platform/xbase/table_access.h"
+#include "support/host_fixture.h"
+
+inline void UseTestDatabase() {
+  static CODE4 db = OpenData();
+  CodeBaseHandle = db;
+}
+
+// The fixture's installation, built once per test binary and fixture folder.
+inline const std::string &FixtureHost(const std::string &subdir) {
+  static std::map<std::string, std::string> hosts;
+  std::string &dir = hosts[subdir];
+  if (dir.empty()) dir = BuildHost(subdir);
+  return dir;
+}
