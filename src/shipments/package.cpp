@@ -145,10 +145,11 @@ bool TPackage::Save(std::string_view PackagePath, std::string_view DangerPath) c
   row.OptBool("COS", COS);
   row.OptText("SHIP_REF1", SHIP_REF1);
   row.OptText("SHIP_REF2", SHIP_REF2);
-  row.Text("REFERENCE1", REFERENCE1);
-  row.Text("REFERENCE2", REFERENCE2);
-  row.Text("REFERENCE3", REFERENCE3);
-  row.Text("REFERENCE4", REFERENCE4);
+  // Read tolerantly, so a table may lack them: a missing one is no failure.
+  row.OptText("REFERENCE1", REFERENCE1);
+  row.OptText("REFERENCE2", REFERENCE2);
+  row.OptText("REFERENCE3", REFERENCE3);
+  row.OptText("REFERENCE4", REFERENCE4);
   row.OptInt("CARTONS", CARTONS);
   row.OptInt("SKIDS", SKIDS);
   row.OptInt("NUMCARTONS", NUMCARTONS);
