@@ -19,6 +19,10 @@ std::string ResolveTablePath(std::string_view hostPath);
 // program in a host folder counts as that folder), without a trailing separator.
 std::string ProgramDir();
 void SetProgramDirForTests(std::string dir);  // empty restores the real one
+// Called first thing in main with argv[0]: the program's path as started. A
+// name without a folder is looked up in PATH as the shell did. Without it the
+// kernel's path of the executable (/proc/self/exe) serves.
+void SetProgramPathFromArgv0(const char *argv0);
 
 // File name of the running executable without its folder.
 std::string ExecutableFileName();

@@ -1,0 +1,41 @@
+#include "platform/ui_seam.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+// Without forms nobody can answer: each box is logged and gets the answer
+// that lets the run go on.
+class HeadlessUI final : public UserInterface {
+public:
+  MsgResult MessageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                       MsgButtons buttons) override {
+    std::string line = "Message box \"" + std::string(caption) + "\": " + std::string(text);
+    Log(icon == MsgIcon::Error ? LogLevel::Error : LogLevel::Info, line);
+    return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes : MsgResult::Ok;
+  }
+  void ProcessEvents() override {}
+  void SleepMs(int ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+HeadlessUI gHeadless;
+std::atomic<UserInterface *> gInstalled{nullptr};
+
+}  // namespace
+
+UserInterface &UI() {
+  UserInterface *ui = gInstalled.load();
+  return ui ? *ui : gHeadless;
+}
+
+UserInterface *SetUI(UserInterface *ui) { return gInstalled.exchange(ui); }
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "platform/host_path.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(HostPath, BackslashPathsReachTablesInAnyCase) {
+  const char *onDisk[] = {"dir/name.dbf", "dir/NAME.DBF", "Dir/Name.Dbf", "DIR/name.DBF"};
+  for (const char *file : onDisk) {
+    SCOPED_TRACE(file);
+    TempDir root;
+    const std::string expected = root.Write(file, "x");
+    for (const std::string host : {"\\DIR\\\\NAME", "\\DIR\\NAME", "/dir/name", "\\\\dir//Name"}) {
+      SCOPED_TRACE(host);
+      EXPECT_EQ(ResolveTablePath(root.path() + host), expected);
+      EXPECT_EQ(ResolveHostPath(root.path() + host + ".DBF"), expected);
+    }
+  }
+}
+
+TEST(HostPath, ResolutionRules) {
+  TempDir root;
+  root.Write("Data/Exact.ini", "x");
+  root.Write("Data/EXACT.INI", "y");
+  root.Write("Data/ship.shp", "z");
+  root.Write("Data/order.txt", "w");
+  const std::string r = root.path();
+  struct {
+    const char *what;
+    std::string host;
+    std::string expected;
+    bool table;
+  } cases[] = {
+      {"exact match wins over other cases", r + "\\Data\\EXACT.INI", r + "/Data/EXACT.INI", false},
+      {"exact match of the other spelling", r + "\\Data\\Exact.ini", r + "/Data/Exact.ini", false},
+      {"several case matches: first by name", r + "\\data\\exact.Ini", r + "/Data/EXACT.INI", false},
+      {"extension kept for tables", r + "\\DATA\\SHIP.SHP", r + "/Data/ship.shp", true},
+      {"missing file keeps its spelling", r + "\\data\\New.ini", r + "/Data/New.ini", false},
+      {"new table is NAME.DBF", r + "\\data\\NEWTAB", r + "/Data/NEWTAB.DBF", true},
+      {"missing folder keeps the rest", r + "\\Nope\\Sub\\x.txt", r + "/Nope/Sub/x.txt", false},
+      {"trailing separator kept once", r + "\\data\\\\", r + "/Data/", false},
+      {"doubled separator after a defaulted directory", r + "/Data/\\ORDER.TXT", r + "/Data/order.txt", false},
+      {"root", "\\", "/", false},
+      {"empty", "", "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.table ? ResolveTablePath(c.host) : ResolveHostPath(c.host), c.expected);
+  }
+}
+
+TEST(HostPath, RelativePathsResolveFromTheCurrentFolder) {
+  TempDir root;
+  root.Write("Sub/File.TXT", "x");
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(root.path());
+  EXPECT_EQ(ResolveHostPath("sub\\file.txt"), "Sub/File.TXT");
+  std::filesystem::current_path(old);
+}
+
+TEST(HostPath, FileExistsAndDelete) {
+  TempDir root;
+  root.Write("Dir/A.TXT", "x");
+  EXPECT_TRUE(FileExists(root.path() + "\\dir\\a.txt"));
+  EXPECT_FALSE(FileExists(root.path() + "\\dir"));  // a folder is no file
+  EXPECT_FALSE(FileExists(root.path() + "\\dir\\b.txt"));
+  EXPECT_TRUE(DeleteHostFile(root.path() + "\\DIR\\A.txt"));
+  EXPECT_FALSE(FileExists(root.path() + "\\dir\\a.txt"));
+  EXPECT_FALSE(DeleteHostFile(root.path() + "\\dir\\a.txt"));
+}
+
+TEST(ProgramDir, OverrideArgv0AndSymlink) {
+  // The test binary is its own program: without argv[0] the kernel's path serves.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ProgramDir(), std::filesystem::path(self).parent_path().string());
+  EXPECT_EQ(ExecutableFileName(), std::filesystem::path(self).filename().string());
+
+  SetProgramDirForTests("/some/where/");
+  EXPECT_EQ(ProgramDir(), "/some/where");
+  SetProgramDirForTests("");
+
+  // A host folder holding a link to the program is the program folder.
+  TempDir host;
+  const std::string link = host / "orders";
+  std::filesystem::create_symlink(self, link);
+  SetProgramPathFromArgv0(link.c_str());
+  EXPECT_EQ(ProgramDir(), host.path());
+  EXPECT_EQ(ExecutableFileName(), "orders");
+
+  // Relative argv[0] is taken from the current folder at the time.
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(host.path());
+  SetProgramPathFromArgv0("./orders");
+  std::filesystem::current_path(old);
+  EXPECT_EQ(ProgramDir(), host.path());
+
+  // A bare name is found in PATH.
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ("/nonexistent:" + host.path()).c_str(), 1);
+  SetProgramPathFromArgv0("orders");
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(ProgramDir(), host.path());
+
+  SetProgramPathFromArgv0(nullptr);
+  EXPECT_EQ(ProgramDir(), std::filesystem::path(self).parent_path().string());
+}
+
+}  // namespace
