@@ -113,7 +113,6 @@ private:
   bool Write(platform::TIniFile &ini, std::string_view section, std::string_view key, std::string_view value);
   void ReadDeclarations(const char *prefix, std::vector<std::string> &list);
   void WriteDeclarations(const char *prefix, const std::vector<std::string> &list);
-  void StartupWrites();
   void WriteFreightDefaults();
   const Binding *FindLogged(std::string_view section, std::string_view key) const;
 
