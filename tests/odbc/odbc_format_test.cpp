@@ -124,7 +124,7 @@ TEST(ColumnValues, KindsOfSqlTypes) {
       {SQL_NUMERIC, kColFloat, true},    {SQL_BIT, kColBoolean, true},        {SQL_TYPE_DATE, kColDate, true},
       {SQL_TYPE_TIME, kColTime, true},   {SQL_DATE, kColTimestamp, true},     {SQL_TYPE_TIMESTAMP, kColTimestamp, true},
       {SQL_LONGVARCHAR, kColMemo, true}, {SQL_WLONGVARCHAR, kColMemo, true},  {0, kColOther, true},
-      {SQL_BINARY, kColOther, false},
+      {SQL_BINARY, kColOther, false},    {SQL_C_SBIGINT, kColInteger, true},
   };
   for (const auto &c : cases) {
     bool keep = !c.keepSize;

@@ -19,7 +19,10 @@ uint8_t ColumnKindOfSQLType(int sqlType, bool &keepSize) {
       {SQL_CHAR, kColString},         {SQL_VARCHAR, kColString},      {SQL_WCHAR, kColString},
       {SQL_WVARCHAR, kColString},     {SQL_VARBINARY, kColString},    {SQL_LONGVARBINARY, kColString},
       {SQL_INTEGER, kColInteger},     {SQL_SMALLINT, kColInteger},    {SQL_TINYINT, kColInteger},
-      {SQL_BIGINT, kColInteger},      {SQL_NUMERIC, kColFloat},       {SQL_DECIMAL, kColFloat},
+      {SQL_BIGINT, kColInteger},
+      // The SQLite driver reports bigint columns by the code of their C type.
+      {SQL_C_SBIGINT, kColInteger},   {SQL_C_UBIGINT, kColInteger},
+      {SQL_NUMERIC, kColFloat},       {SQL_DECIMAL, kColFloat},
       {SQL_FLOAT, kColFloat},         {SQL_REAL, kColFloat},          {SQL_DOUBLE, kColFloat},
       {SQL_BIT, kColBoolean},         {SQL_TYPE_DATE, kColDate},      {SQL_TIME, kColTime},
       {SQL_TYPE_TIME, kColTime},      {SQL_DATE, kColTimestamp},      {SQL_TIMESTAMP, kColTimestamp},
