@@ -4,9 +4,11 @@
 // starts (ORDERS_PG_PORT; the PostgreSQL cases skip without it).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/odbc/odbc_connection.h"
@@ -47,10 +49,14 @@ public:
     ++events;
     if (onEvents) onEvents();
   }
-  void SleepMs(int) override {}
+  void SleepMs(int ms) override {
+    sleeps.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
 
   std::vector<std::string> boxes;
   int events = 0;
+  std::vector<int> sleeps;
   std::function<void()> onEvents;
 
 private:

@@ -7,14 +7,17 @@
 bool TODBCStatement::MarkRowProcessed(std::string_view flagColumn, std::string_view keyColumn,
                                       const std::string &table) {
   int flagIndex = ColumnIndex(flagColumn);
-  int keyIndex = ColumnIndex(keyColumn);
-  if (!HasHandle || busy_ || flagIndex < 0 || keyIndex < 0) return false;
-  // A positioned update writes back every bound column, so it serves only
-  // when the flag is the one bound column, under a concurrency that refuses
-  // a row changed since it was read.
-  bool optimistic = Concurrency == SQL_CONCUR_ROWVER || Concurrency == SQL_CONCUR_VALUES;
-  if (!BoundMode && CanUpdate && optimistic && MarkByPosition(flagIndex)) return true;
-  return MarkByKey(flagIndex, keyIndex, table);
+  if (!HasHandle || busy_ || flagIndex < 0) return false;
+  // The keyed update decides in the database whether the row was still
+  // unprocessed, so that of two runs marking one row only one succeeds; a
+  // positioned update cannot tell (a driver without row versioning writes
+  // over a row another connection has just marked).
+  int keyIndex = keyColumn.empty() ? -1 : ColumnIndex(keyColumn);
+  if (keyIndex >= 0) return MarkByKey(flagIndex, keyIndex, table);
+  if (!keyColumn.empty()) return false;
+  // Without a key: a positioned update, with the flag as the only bound
+  // column (in bound mode every buffer would be written back, truncated).
+  return !BoundMode && CanUpdate && MarkByPosition(flagIndex);
 }
 
 bool TODBCStatement::MarkByPosition(int flagIndex) {

@@ -79,11 +79,12 @@ public:
   bool BindColumn(std::string_view name, void *buffer);
   // Positioned update of the current row from every bound buffer.
   bool UpdateRow();
-  // Sets flagColumn of the current row to true, changing no other column: a
-  // positioned update with only the flag bound where the driver allows it,
-  // else an UPDATE of table ("catalog,schema,table") keyed by keyColumn's
-  // value as a parameter, limited to a row whose flag is still false. True
-  // when exactly one row changed.
+  // Sets flagColumn of the current row to true, changing no other column,
+  // and answers whether exactly one row changed. With keyColumn: an UPDATE
+  // of table ("catalog,schema,table") for the row whose key has the current
+  // row's value (bound as a parameter) and whose flag is still false. With an
+  // empty keyColumn: a positioned update with only the flag bound, where the
+  // cursor offers one outside bound mode.
   bool MarkRowProcessed(std::string_view flagColumn, std::string_view keyColumn, const std::string &table);
 
   void CloseHandle();
