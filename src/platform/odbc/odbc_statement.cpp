@@ -92,9 +92,11 @@ std::optional<int32_t> TODBCStatement::RunThreaded(SQLHSTMT hstmt, const std::st
   std::shared_ptr<bool> alive = alive_;
   SQLHSTMT own = StmtHandle;
   busy_ = true;
+  running_ = hstmt;
   int32_t rc = TODBCLifeline::ExecDirectThreaded(Owner->Lifeline(), hstmt, sql, finish);
   if (!*alive) return std::nullopt;  // freed while the events went through
   busy_ = false;
+  running_ = nullptr;
   if (StmtHandle != own || !HasHandle) return std::nullopt;
   return rc;
 }
@@ -214,6 +216,7 @@ void TODBCStatement::CloseHandle() {
   SQLHSTMT h = StmtHandle;
   // A running statement is cancelled at once; its handle goes once the worker has ended.
   api.SQLCancel(h);
+  if (running_ && running_ != h) api.SQLCancel(running_);
   const OdbcApi *apiPtr = &api;
   Owner->Lifeline()->Release([apiPtr, h] {
     apiPtr->SQLFreeStmt(h, SQL_CLOSE);

@@ -109,6 +109,7 @@ private:
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool busy_ = false;
+  SQLHSTMT running_ = nullptr;  // the handle a worker executes on
   bool firstKept_ = false;    // the row Execute fetched, not yet asked for
   bool firstResult_ = false;
   std::vector<std::optional<std::string>> rowText_;  // column text read from the current row
