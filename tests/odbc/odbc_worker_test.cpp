@@ -46,6 +46,7 @@ TEST_P(Worker, ClosingTheStatementWhileItRunsWaitsForTheWorker) {
   // The connection goes on serving.
   TODBCStatement *next = db_->NewStatement(true);
   ASSERT_NE(next, nullptr);
+  EXPECT_EQ(db_->Statements, std::vector<TODBCStatement *>{next});  // the freed slot is reused
   EXPECT_TRUE(next->Execute("SELECT 5 AS five"));
   EXPECT_EQ(next->FieldAsInteger("five"), 5);
   EXPECT_FALSE(db_->ConnectionLost);
