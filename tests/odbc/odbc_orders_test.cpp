@@ -72,11 +72,13 @@ TEST_P(Orders, MarkingAProcessedRowChangesNoOtherColumn) {
   TODBCStatement *s = db_->NewStatement(false);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->ExecFmt("SELECT * FROM %1t WHERE %s = %i", {"id", kBaseKey}, {Ref(t)}));
+  EXPECT_EQ(s->FieldAsString("name"), longName);
+  EXPECT_EQ(s->FieldAsString("note"), longNote);
   EXPECT_TRUE(s->MarkRowProcessed("PROCESSED", "ID", Ref(t)));
   EXPECT_FALSE(s->MarkRowProcessed("processed", "id", Ref(t)));  // already marked
   EXPECT_FALSE(s->MarkRowProcessed("no_such_flag", "id", Ref(t)));
 
-  // Compared in the database: bound mode reads text to its declared size only.
+  // Compared in the database, so that no read of ours can hide a change.
   ASSERT_TRUE(s->ExecFmt("SELECT COUNT(*) AS n FROM %1t WHERE %s = %i AND %s = %*s AND %s = %*s AND %s = %f AND %s",
                          {"id", kBaseKey, "name", longName, "note", longNote, "amount", 12.5, "processed"},
                          {Ref(t)}));

@@ -79,8 +79,6 @@ protected:
   // "catalog,,table" for ExecFmt.
   std::string Ref(const std::string &table) const { return Catalog() + ",," + table; }
   std::string Catalog() const { return IsPg() ? "public" : "main"; }
-  // The SQL type names of each driver.
-  std::string TextType() const { return IsPg() ? "text" : "text"; }
 
   std::string sqliteFile_;
   std::unique_ptr<TODBC> db_;

@@ -135,6 +135,7 @@ void TODBC::ReadCapabilities() {
   CatalogSeparator = separator;
   SQLUINTEGER getData = 0;
   CheckResult(api_->SQLGetInfo(DbcHandle, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr));
+  GetDataExtensions = getData;
   NeedsBinding = !((getData & SQL_GD_ANY_COLUMN) && (getData & SQL_GD_ANY_ORDER));
   if (NeedsBinding) return;
   SQLUINTEGER scroll = 0;

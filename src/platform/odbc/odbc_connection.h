@@ -33,6 +33,8 @@ public:
   // its passwords masked.
   std::string ConnectionString;
   uint8_t DatabaseKind = kDbNone;
+  // SQL_GETDATA_EXTENSIONS of the driver.
+  SQLUINTEGER GetDataExtensions = 0;
 
   // Tries the data source by name, then a connection string (a file data
   // source when dsn names a file). True at once when already connected.

@@ -96,9 +96,15 @@ std::string TODBCStatement::ColumnText(int index, bool *isNull) {
   }
   if (BoundMode && Columns[index]->Kind != kColMemo && index < static_cast<int>(Buffers.size())) {
     const auto &buffer = Buffers[index];
-    bool null = Columns[index]->Indicator == SQL_NULL_DATA;
-    if (isNull) *isNull = null;
-    return null ? std::string() : std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    SQLLEN indicator = Columns[index]->Indicator;
+    bool truncated = indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(buffer.size()) - 2;
+    // Text longer than its declared size (SQLite keeps it) comes in full
+    // where the driver reads bound columns too.
+    if (!truncated || !(Owner->GetDataExtensions & SQL_GD_BOUND)) {
+      bool null = indicator == SQL_NULL_DATA;
+      if (isNull) *isNull = null;
+      return null ? std::string() : std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    }
   }
   if (rowText_.size() != Columns.size()) ForgetRow();
   if (!rowText_[index]) {
