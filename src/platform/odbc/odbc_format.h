@@ -16,6 +16,9 @@ public:
   TFmtArg(int v) : kind_(Kind::Integer), int_(v) {}
   TFmtArg(long v) : kind_(Kind::Integer), int_(v) {}
   TFmtArg(long long v) : kind_(Kind::Integer), int_(v) {}
+  TFmtArg(unsigned v) : kind_(Kind::Integer), int_(v) {}
+  TFmtArg(unsigned long v) : kind_(Kind::Integer), int_(static_cast<int64_t>(v)) {}
+  TFmtArg(unsigned long long v) : kind_(Kind::Integer), int_(static_cast<int64_t>(v)) {}
   TFmtArg(double v) : kind_(Kind::Float), float_(v) {}
   TFmtArg(long double v) : kind_(Kind::Float), float_(static_cast<double>(v)) {}
   TFmtArg(char v) : kind_(Kind::Text), text_(1, v) {}
