@@ -193,10 +193,10 @@ TEST(IniFileWrite, ReplacementLeavesNoTemporaryFileAndKeepsMode) {
   TempDir dir;
   const std::string path = dir.Write("t.ini", "[S]\nA=1\n");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  const auto inodeBefore = std::filesystem::status(path).permissions();
+  const auto modeBefore = std::filesystem::status(path).permissions();
   TIniFile ini(path);
   ASSERT_TRUE(ini.WriteString("S", "A", "2"));
-  EXPECT_EQ(std::filesystem::status(path).permissions(), inodeBefore);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), modeBefore);
   int entries = 0;
   for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
