@@ -95,6 +95,19 @@ TEST_P(Worker, AMarkWaitingForALockedRowLetsEventsThroughAndCanBeAbandoned) {
   db_ = Connect();  // for the table's removal
 }
 
+TEST_P(Worker, WhatAnEventHandlerThrowsComesOnceTheWorkerHasEnded) {
+  TODBCStatement *s = db_->NewStatement(true);
+  ASSERT_NE(s, nullptr);
+  {
+    RecordingUI ui;
+    ui.onEvents = [] { throw std::runtime_error("from a handler"); };
+    EXPECT_THROW(s->Execute("SELECT pg_sleep(0.2)"), std::runtime_error);
+    EXPECT_EQ(ui.events, 1);
+  }
+  EXPECT_TRUE(s->Execute("SELECT 3 AS three"));  // still usable
+  EXPECT_EQ(s->FieldAsInteger("three"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Worker, ::testing::Values(Driver::PostgreSQL), DriverName);
 
 }  // namespace

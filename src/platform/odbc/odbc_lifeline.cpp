@@ -1,6 +1,7 @@
 #include "platform/odbc/odbc_lifeline.h"
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "platform/ui_seam.h"
@@ -16,20 +17,32 @@ int32_t TODBCLifeline::ExecDirectThreaded(const std::shared_ptr<TODBCLifeline> &
   // No driver return code is -99.
   std::atomic<int32_t> result{-99};
   const OdbcApi &api = keep->Api();
+  std::thread worker;
+  try {
+    worker = std::thread([&api, hstmt, text = sql, &result] {
+      int32_t rc = -1;
+      try {
+        rc = static_cast<int16_t>(
+            api.SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.c_str())), SQL_NTS));
+      } catch (...) {
+        rc = -1;
+      }
+      result.store(rc, std::memory_order_release);
+    });
+  } catch (...) {
+    if (finish) finish(-1);  // no thread to be had
+    return -1;
+  }
   ++keep->running_;
-  std::thread worker([&api, hstmt, text = sql, &result] {
-    int32_t rc = -1;
-    try {
-      rc = static_cast<int16_t>(
-          api.SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.c_str())), SQL_NTS));
-    } catch (...) {
-      rc = -1;
-    }
-    result.store(rc, std::memory_order_release);
-  });
+  // What an event handler throws waits until the worker has ended.
+  std::exception_ptr thrown;
   while (result.load(std::memory_order_acquire) == -99) {
-    platform::UI().ProcessEvents();
-    platform::UI().SleepMs(20);
+    try {
+      if (!thrown) platform::UI().ProcessEvents();
+      platform::UI().SleepMs(20);
+    } catch (...) {
+      if (!thrown) thrown = std::current_exception();
+    }
   }
   worker.join();
   int32_t rc = result.load(std::memory_order_acquire);
@@ -39,5 +52,6 @@ int32_t TODBCLifeline::ExecDirectThreaded(const std::shared_ptr<TODBCLifeline> &
     keep->deferred_.clear();
     for (auto &release : deferred) release();
   }
+  if (thrown) std::rethrow_exception(thrown);
   return rc;
 }

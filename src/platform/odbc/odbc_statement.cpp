@@ -93,7 +93,13 @@ std::optional<int32_t> TODBCStatement::RunThreaded(SQLHSTMT hstmt, const std::st
   SQLHSTMT own = StmtHandle;
   busy_ = true;
   running_ = hstmt;
-  int32_t rc = TODBCLifeline::ExecDirectThreaded(Owner->Lifeline(), hstmt, sql, finish);
+  int32_t rc = -1;
+  try {
+    rc = TODBCLifeline::ExecDirectThreaded(Owner->Lifeline(), hstmt, sql, finish);
+  } catch (...) {  // thrown by an event handler, once the worker had ended
+    if (*alive) busy_ = false, running_ = nullptr;
+    throw;
+  }
   if (!*alive) return std::nullopt;  // freed while the events went through
   busy_ = false;
   running_ = nullptr;
