@@ -27,6 +27,7 @@ bool TODBCStatement::MarkByPosition(int flagIndex) {
   SQLLEN indicator = sizeof flag;
   if (!Succeeded(api.SQLBindCol(StmtHandle, col, SQL_C_BIT, &flag, sizeof flag, &indicator))) return false;
   SQLRETURN rc = api.SQLSetPos(StmtHandle, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE);
+  CheckResult(rc);
   SQLLEN changed = 0;
   if (Succeeded(rc)) api.SQLRowCount(StmtHandle, &changed);
   api.SQLBindCol(StmtHandle, col, SQL_C_BIT, nullptr, 0, nullptr);
