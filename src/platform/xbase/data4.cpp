@@ -307,7 +307,7 @@ bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
   const CdxTagInfo &info = tags_[selected_].info;
   switch (info.keyType) {
     case 'N': key = EncodeNumericKey(value); return true;
-    case 'D': key = EncodeDateKey(std::llround(value)); return true;
+    case 'D': key = EncodeDateKey(JdnOfDouble(std::round(value))); return true;
     case 'L': key = value != 0 ? "T" : "F"; return true;
     default: {
       char buf[64];
