@@ -305,7 +305,7 @@ std::string XbLiteral(std::string_view value) {
 
 namespace xbase {
 
-bool CreateTable(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+bool CreateTable(const std::string &path, const std::vector<FieldDef> &fields, uint8_t version,
                  uint8_t codePage, std::string &err) {
   return DbfFile::Create(path, fields, version, codePage, err);
 }
