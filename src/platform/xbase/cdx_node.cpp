@@ -48,24 +48,23 @@ LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
   return l;
 }
 
-uint32_t MaxRecno(const Node &n) {
-  uint32_t m = 0;
-  for (uint32_t r : n.recnos) m = std::max(m, r);
-  return m;
-}
+uint32_t MaxRecno(const Node &n) { return n.maxRecno; }
 
-size_t TrailCount(std::string_view key, char pad) {
-  size_t t = 0;
-  while (t < key.size() && key[key.size() - 1 - t] == pad) ++t;
-  return t;
+size_t TrailCount(const char *key, size_t len, char pad) {
+  const char *end = key + len;
+  while (end != key && end[-1] == pad) --end;
+  return static_cast<size_t>(key + len - end);
 }
+size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
 // Shared prefix with the previous key. It never reaches into the previous
 // key's trailing pad: some readers rebuild a key from the stored bytes only.
 size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
   if (prev.empty()) return 0;
-  size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad)), d = 0;
-  while (d < limit && prev[d] == key[d]) ++d;
+  const size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad));
+  const char *a = prev.data(), *b = key.data();
+  size_t d = 0;
+  while (d < limit && a[d] == b[d]) ++d;
   return d;
 }
 
@@ -208,7 +207,9 @@ bool Fits(const Node &n) {
 
 void RecountStored(Node &n, char pad) {
   n.stored = 0;
+  n.maxRecno = 0;
   if (!n.leaf) return;
+  for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
   std::string_view prev;
   for (size_t i = 0; i < n.Count(); ++i) {
     n.stored += LeafStoredBytes(prev, n.KeyAt(i), pad);
@@ -224,6 +225,7 @@ void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32
   }
   n.keys.insert(i * n.keyLen, key.data(), n.keyLen);
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  n.maxRecno = std::max(n.maxRecno, recno);
   if (!n.leaf) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
   n.dirty = true;
 }
@@ -235,9 +237,14 @@ void EraseEntry(Node &n, size_t i, char pad) {
     if (i + 1 < n.Count())
       n.stored += LeafStoredBytes(prev, n.KeyAt(i + 1), pad) - LeafStoredBytes(cur, n.KeyAt(i + 1), pad);
   }
+  uint32_t gone = n.recnos[i];
   n.keys.erase(i * n.keyLen, n.keyLen);
   n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
   if (!n.leaf) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  if (gone == n.maxRecno) {
+    n.maxRecno = 0;
+    for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
+  }
   n.dirty = true;
 }
 

@@ -39,6 +39,7 @@ struct Node {
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior only, one per entry
   size_t stored = 0;               // leaf only: key bytes the page stores
+  uint32_t maxRecno = 0;           // leaf only: decides the entry width
 
   size_t Count() const { return recnos.size(); }
   std::string_view KeyAt(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
@@ -63,7 +64,7 @@ size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad);
 // Header + entry table + key bytes of a leaf with these contents.
 size_t LeafUsedBytes(const Node &n);
 bool Fits(const Node &n);
-// Recomputes n.stored from the keys.
+// Recomputes n.stored and n.maxRecno from the entries.
 void RecountStored(Node &n, char pad);
 
 // Entry edits that keep n.stored current for leaves.
