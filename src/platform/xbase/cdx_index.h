@@ -4,7 +4,13 @@
 // (character keys blank-padded to the key length, numbers and dates by
 // EncodeNumericKey / EncodeDateKey), so this layer only compares bytes.
 // Tag order is (key bytes, recno) ascending; a descending tag is stored
-// ascending and its cursor walks it in reverse.
+// ascending and its cursor walks it in reverse (so equal keys come in
+// descending record order there).
+//
+// Sharing: this layer takes no locks. The caller holds the index lock (Fd())
+// around every change: Refresh() after taking it, then Insert/Remove/AddTag,
+// then Flush() before releasing it. Readers call Refresh() under their lock
+// before seeking, so a change made by another process is seen.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +24,9 @@ struct CdxTagInfo {
   std::string keyExpr;  // source text
   std::string forExpr;  // "" when the tag has no FOR filter
   uint16_t keyLen = 0;
-  char keyType = 'C';  // 'C' character, 'N' numeric, 'D' date, 'L' logical
+  // 'C' character, 'N' numeric, 'D' date, 'L' logical. The file does not
+  // store it: tags read from a file report 'C' until SetKeyType says otherwise.
+  char keyType = 'C';
   bool descending = false;
   bool unique = false;
 };
@@ -26,6 +34,10 @@ struct CdxTagInfo {
 class CdxTag;
 
 // A position in one tag, in the tag's logical order (reversed for descending).
+// A cursor stays usable across Insert/Remove/Refresh on its file: its next move
+// starts again from the entry it was on (or where that entry would be).
+// Every method answers -1 when a damaged page stops it; LastError() says why
+// and the cursor is then not Valid().
 class CdxCursor {
 public:
   virtual ~CdxCursor() = default;
@@ -37,11 +49,13 @@ public:
   virtual int Last() = 0;
   virtual int Next() = 0;  // 0, or 3 past the end
   virtual int Prev() = 0;  // 0, or 3 before the start
-  // Positions on the entry (key, recno) itself; 0 when it is in the tag.
+  // Positions on the entry (key, recno) itself; 0 when it is in the tag,
+  // otherwise where it would be in logical order (2, or 3 past the end).
   virtual int SeekEntry(std::string_view key, uint32_t recno) = 0;
   virtual bool Valid() const = 0;
   virtual std::string Key() const = 0;
   virtual uint32_t Recno() const = 0;
+  virtual std::string LastError() const = 0;
 };
 
 class CdxFile {
@@ -55,12 +69,24 @@ public:
   virtual std::vector<CdxTagInfo> Tags() const = 0;
   // Adds an empty tag; the caller then inserts a key per record.
   virtual bool AddTag(const CdxTagInfo &info, std::string &err) = 0;
+  // Tells the key type of a tag read from a file (it decides the pad byte of
+  // the leaf compression: blank for 'C', zero otherwise). Call it after Open
+  // and after Refresh for every non-character tag, before using the tag.
+  virtual bool SetKeyType(std::string_view tag, char keyType, std::string &err) = 0;
+  // Tag names match without regard to case. key must be keyLen bytes.
+  // Insert of an entry already present does nothing. On a UNIQUE tag a key
+  // that is already there (with any record) is not added: the first record
+  // keeps the key, and Insert still answers true. Remove of an entry that is
+  // not there fails on an ordinary tag (the index is out of step) and
+  // answers true on a UNIQUE tag (the record was never in it).
   virtual bool Insert(std::string_view tag, std::string_view key, uint32_t recno, std::string &err) = 0;
   virtual bool Remove(std::string_view tag, std::string_view key, uint32_t recno, std::string &err) = 0;
+  // null when there is no such tag.
   virtual std::unique_ptr<CdxCursor> Cursor(std::string_view tag) = 0;
   // Writes what is cached; bumps the header counter so other processes refresh.
   virtual bool Flush(std::string &err) = 0;
   // Re-reads after another process changed the file (header counter moved).
+  // Cheap when nothing changed (one small read).
   virtual bool Refresh(std::string &err) = 0;
   virtual int Fd() const = 0;
 };

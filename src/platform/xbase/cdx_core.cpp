@@ -1,0 +1,278 @@
+#include "platform/xbase/cdx_core.h"
+
+#include <cstring>
+
+namespace xbase::cdx {
+namespace {
+
+constexpr uint32_t kHeaderSize = 1024;
+constexpr uint8_t kOptUnique = 0x01, kOptFor = 0x08, kOptCompact = 0x20, kOptCompound = 0x40, kOptStructural = 0x80;
+constexpr size_t kPool = 512;
+
+uint32_t Get32(const unsigned char *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint32_t Get32BE(const unsigned char *p) {
+  return p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24;
+}
+void Put16(unsigned char *p, size_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void Put32BE(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+char PadFor(char keyType) { return keyType == 'C' ? ' ' : '\0'; }
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string TrimName(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return std::string(s);
+}
+
+// A 1024-byte tag header (the file header has the same layout).
+void BuildHeader(unsigned char *h, uint32_t root, uint16_t keyLen, uint8_t options, bool descending,
+                 const std::string &keyExpr, const std::string &forExpr) {
+  std::memset(h, 0, kHeaderSize);
+  Put32(h, root);
+  Put16(h + 12, keyLen);
+  h[14] = options;
+  h[15] = 1;
+  Put16(h + 0x1F6, descending ? 1 : 0);
+  if (keyExpr.empty()) return;  // the directory has no expressions
+  Put16(h + 0x1F8, keyExpr.size() + 1);
+  Put16(h + 0x1FA, forExpr.size() + 1);
+  Put16(h + 0x1FC, 0);
+  Put16(h + 0x1FE, keyExpr.size() + 1);
+  std::memcpy(h + 512, keyExpr.data(), keyExpr.size());
+  std::memcpy(h + 512 + keyExpr.size() + 1, forExpr.data(), forExpr.size());
+}
+
+}  // namespace
+
+bool Core::Format(std::string &err) {
+  uint32_t off = 0;
+  if (!pager.AllocateBlock(2, off, err)) return false;
+  dir.shape = {10, ' ', &dir};
+  dir.headerOffset = off;
+  if (!Tree(pager, dir).CreateRoot(err)) return false;
+  dir.rootDirty = false;
+  unsigned char h[kHeaderSize];
+  BuildHeader(h, dir.root, 10, kOptCompact | kOptCompound | kOptStructural, false, "", "");
+  if (!pager.WriteAt(off, h, sizeof h, err)) return false;
+  changed = true;
+  return Flush(err);
+}
+
+bool Core::ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std::string &err) {
+  const std::string where = "index " + pager.Path() + ": tag " + name + ": ";
+  if (off % kPageSize != 0 || off < kHeaderSize || off + uint64_t{kHeaderSize} > pager.FileSize()) {
+    err = where + "header outside the file";
+    return false;
+  }
+  unsigned char h[kHeaderSize];
+  if (!pager.ReadAt(off, h, sizeof h, err)) return false;
+  uint16_t keyLen = static_cast<uint16_t>(h[12] | h[13] << 8);
+  if (keyLen == 0 || keyLen > kMaxKeyLen) {
+    err = where + "bad key length " + std::to_string(keyLen);
+    return false;
+  }
+  const char *pool = reinterpret_cast<const char *>(h + 512);
+  const void *keyEnd = std::memchr(pool, 0, kPool);
+  if (!keyEnd) {
+    err = where + "key expression is not terminated";
+    return false;
+  }
+  size_t keySize = static_cast<size_t>(static_cast<const char *>(keyEnd) - pool);
+  std::string forExpr;
+  uint8_t options = h[14];
+  if (options & kOptFor) {
+    const char *rest = pool + keySize + 1;
+    const void *forEnd = keySize + 1 < kPool ? std::memchr(rest, 0, kPool - keySize - 1) : nullptr;
+    if (!forEnd) {
+      err = where + "FOR expression is not terminated";
+      return false;
+    }
+    forExpr.assign(rest, static_cast<const char *>(forEnd));
+  }
+  char keyType = t.info.keyType;
+  t.info = CdxTagInfo{name, std::string(pool, keySize), forExpr, keyLen, keyType,
+                      (h[0x1F6] | h[0x1F7] << 8) != 0, (options & kOptUnique) != 0};
+  t.tree.shape = {keyLen, PadFor(keyType), &t};
+  t.tree.headerOffset = off;
+  t.tree.root = Get32(h);
+  t.tree.rootDirty = false;
+  ++t.generation;
+  t.gone = false;
+  return true;
+}
+
+bool Core::Load(std::string &err) {
+  const std::string where = "index " + pager.Path() + ": ";
+  if (!pager.StatSize(err)) return false;
+  if (pager.FileSize() < kHeaderSize + kPageSize) {
+    err = where + "file too short to be a compound index";
+    return false;
+  }
+  unsigned char h[kHeaderSize];
+  if (!pager.ReadAt(0, h, sizeof h, err)) return false;
+  uint16_t keyLen = static_cast<uint16_t>(h[12] | h[13] << 8);
+  if (keyLen == 0 || keyLen > kMaxKeyLen) {
+    err = where + "bad tag directory (key length " + std::to_string(keyLen) + ")";
+    return false;
+  }
+  dir.shape = {keyLen, ' ', &dir};
+  dir.headerOffset = 0;
+  dir.root = Get32(h);
+  dir.rootDirty = false;
+  pager.SetFreeHead(Get32(h + 4));
+  counter_ = Get32BE(h + 8);
+
+  std::vector<std::unique_ptr<TagState>> old;
+  old.swap(tags);
+  Tree walk(pager, dir);
+  Path p;
+  std::string key;
+  uint32_t off = 0;
+  int r = walk.Edge(false, p, err);
+  for (; r == 0; r = walk.Step(p, true, err)) {
+    if (!walk.Entry(p, key, off, err)) return false;
+    std::string name = TrimName(key);
+    if (name.empty()) {
+      err = where + "tag directory holds an empty name";
+      return false;
+    }
+    std::unique_ptr<TagState> t;
+    for (auto &o : old)
+      if (o && o->info.name == name && o->tree.headerOffset == off) t = std::move(o);
+    if (!t) t = std::make_unique<TagState>();
+    if (!ReadTagHeader(name, off, *t, err)) return false;
+    tags.push_back(std::move(t));
+  }
+  if (r < 0) {
+    err = where + "tag directory: " + err;
+    return false;
+  }
+  for (auto &o : old) {  // cursors may still hold them
+    if (!o) continue;
+    o->gone = true;
+    ++o->generation;
+    tags.push_back(std::move(o));
+  }
+  Remember();
+  return true;
+}
+
+void Core::Remember() {
+  knownRoot_ = dir.root;
+  knownFree_ = pager.FreeHead();
+  knownSize_ = pager.FileSize();
+}
+
+TagState *Core::Find(std::string_view name) const {
+  std::string want = Upper(TrimName(name));
+  for (auto &t : tags)
+    if (!t->gone && t->info.name == want) return t.get();
+  return nullptr;
+}
+
+bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
+  std::string name = Upper(TrimName(info.name));
+  const std::string where = "index " + pager.Path() + ": tag " + name + ": ";
+  if (pager.ReadOnly()) {
+    err = "index " + pager.Path() + " is open read-only";
+    return false;
+  }
+  if (name.empty() || name.size() > 10 || name.size() > dir.shape.keyLen) {
+    err = "index " + pager.Path() + ": bad tag name \"" + info.name + "\"";
+    return false;
+  }
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+      err = "index " + pager.Path() + ": bad tag name \"" + info.name + "\"";
+      return false;
+    }
+  if (Find(name)) {
+    err = where + "already exists";
+    return false;
+  }
+  if (info.keyLen == 0 || info.keyLen > kMaxKeyLen) {
+    err = where + "key length must be 1 to 240";
+    return false;
+  }
+  if (info.keyExpr.empty() || info.keyExpr.size() + info.forExpr.size() + 2 > kPool ||
+      info.keyExpr.find('\0') != std::string::npos || info.forExpr.find('\0') != std::string::npos) {
+    err = where + "key and FOR expressions must be given and fit 510 bytes";
+    return false;
+  }
+  auto t = std::make_unique<TagState>();
+  t->info = info;
+  t->info.name = name;
+  t->tree.shape = {info.keyLen, PadFor(info.keyType), t.get()};
+  uint32_t hdr = 0;
+  if (!pager.AllocateBlock(2, hdr, err) || !Tree(pager, t->tree).CreateRoot(err)) return false;
+  t->tree.headerOffset = hdr;
+  t->tree.rootDirty = false;
+  uint8_t options = kOptCompact | kOptCompound | (info.unique ? kOptUnique : 0) | (info.forExpr.empty() ? 0 : kOptFor);
+  unsigned char h[kHeaderSize];
+  BuildHeader(h, t->tree.root, info.keyLen, options, info.descending, info.keyExpr, info.forExpr);
+  if (!pager.WriteAt(hdr, h, sizeof h, err)) return false;
+  changed = true;
+  bool added = false;
+  std::string dirKey(name);
+  dirKey.resize(dir.shape.keyLen, ' ');
+  if (!Tree(pager, dir).Insert(dirKey, hdr, false, added, err)) return false;
+  tags.push_back(std::move(t));
+  return true;
+}
+
+bool Core::Flush(std::string &err) {
+  if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
+  if (!pager.WriteBack(err)) return false;
+  auto writeRoot = [&](TreeRoot &t) {
+    if (!t.rootDirty) return true;
+    unsigned char b[4];
+    Put32(b, t.root);
+    if (!pager.WriteAt(t.headerOffset, b, 4, err)) return false;
+    t.rootDirty = false;
+    return true;
+  };
+  if (!writeRoot(dir)) return false;
+  for (auto &t : tags)
+    if (!t->gone && !writeRoot(t->tree)) return false;
+  unsigned char h[12];
+  if (!pager.ReadAt(0, h, sizeof h, err)) return false;
+  counter_ = Get32BE(h + 8) + 1;
+  Put32(h + 4, pager.FreeHead());
+  Put32BE(h + 8, counter_);
+  if (!pager.WriteAt(4, h + 4, 8, err)) return false;
+  changed = false;
+  Remember();
+  return true;
+}
+
+bool Core::Refresh(std::string &err) {
+  if (changed || pager.HasDirty()) return true;  // our own batch, under our lock
+  unsigned char h[12];
+  if (!pager.ReadAt(0, h, sizeof h, err)) return false;
+  uint64_t size = pager.FileSize();
+  if (!pager.StatSize(err)) return false;
+  if (Get32(h) == knownRoot_ && Get32(h + 4) == knownFree_ && Get32BE(h + 8) == counter_ &&
+      pager.FileSize() == size && size == knownSize_)
+    return true;
+  pager.Drop();
+  return Load(err);
+}
+
+}  // namespace xbase::cdx

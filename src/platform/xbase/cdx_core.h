@@ -1,0 +1,50 @@
+#pragma once
+// State shared by an open compound index and its cursors: the pager, the tag
+// directory and one entry per tag. Cursors keep it alive through shared_ptr.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/cdx_index.h"
+#include "platform/xbase/cdx_pager.h"
+#include "platform/xbase/cdx_tree.h"
+
+namespace xbase::cdx {
+
+struct TagState {
+  CdxTagInfo info;
+  TreeRoot tree;
+  uint64_t generation = 0;  // moves on every change, so cursors re-find their entry
+  bool gone = false;        // dropped from the directory by another process
+};
+
+class Core {
+public:
+  Pager pager;
+  TreeRoot dir;  // the directory: tag names -> tag header offsets
+  std::vector<std::unique_ptr<TagState>> tags;
+  bool changed = false;  // written since the last Flush
+
+  // Reads the header, the directory and every tag header.
+  bool Load(std::string &err);
+  TagState *Find(std::string_view name) const;
+  bool AddTag(const CdxTagInfo &info, std::string &err);
+  bool Flush(std::string &err);
+  bool Refresh(std::string &err);
+  // Writes a fresh header and an empty directory.
+  bool Format(std::string &err);
+
+private:
+  bool ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std::string &err);
+  void Remember();
+  uint32_t counter_ = 0;
+  uint32_t knownRoot_ = 0, knownFree_ = 0;
+  uint64_t knownSize_ = 0;
+};
+
+// A cursor over one tag of core.
+std::unique_ptr<CdxCursor> MakeCursor(std::shared_ptr<Core> core, TagState *tag);
+
+}  // namespace xbase::cdx

@@ -1,0 +1,122 @@
+// CdxFile: the public face of an open compound index.
+#include <memory>
+
+#include "platform/xbase/cdx_core.h"
+#include "platform/xbase/cdx_index.h"
+
+namespace xbase {
+namespace {
+
+using cdx::Core;
+using cdx::TagState;
+using cdx::Tree;
+
+class CdxFileImpl final : public CdxFile {
+public:
+  explicit CdxFileImpl(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  ~CdxFileImpl() override {
+    std::string ignored;
+    core_->Flush(ignored);  // callers flush under their lock; this only saves a forgotten batch
+  }
+
+  std::vector<CdxTagInfo> Tags() const override {
+    std::vector<CdxTagInfo> out;
+    for (auto &t : core_->tags)
+      if (!t->gone) out.push_back(t->info);
+    return out;
+  }
+
+  bool AddTag(const CdxTagInfo &info, std::string &err) override { return core_->AddTag(info, err); }
+
+  bool SetKeyType(std::string_view tag, char keyType, std::string &err) override {
+    TagState *t = Lookup(tag, err);
+    if (!t) return false;
+    char pad = keyType == 'C' ? ' ' : '\0';
+    t->info.keyType = keyType;
+    if (t->tree.shape.pad == pad) return true;
+    // Cached nodes were unpacked with the other pad: write them, then forget them.
+    if (core_->pager.HasDirty() && !core_->pager.WriteBack(err)) return false;
+    core_->pager.Drop(t);
+    t->tree.shape.pad = pad;
+    ++t->generation;
+    return true;
+  }
+
+  bool Insert(std::string_view tag, std::string_view key, uint32_t recno, std::string &err) override {
+    TagState *t = Writable(tag, key, err);
+    if (!t) return false;
+    bool changed = false;
+    bool ok = Tree(core_->pager, t->tree).Insert(key, recno, t->info.unique, changed, err);
+    Changed(t, changed || !ok);
+    return ok;
+  }
+
+  bool Remove(std::string_view tag, std::string_view key, uint32_t recno, std::string &err) override {
+    TagState *t = Writable(tag, key, err);
+    if (!t) return false;
+    bool found = false;
+    bool ok = Tree(core_->pager, t->tree).Remove(key, recno, found, err);
+    Changed(t, found || !ok);
+    if (ok && !found && !t->info.unique) {
+      err = "index " + core_->pager.Path() + ": tag " + t->info.name + " has no entry for record " +
+            std::to_string(recno);
+      return false;
+    }
+    return ok;
+  }
+
+  std::unique_ptr<CdxCursor> Cursor(std::string_view tag) override {
+    TagState *t = core_->Find(tag);
+    return t ? cdx::MakeCursor(core_, t) : nullptr;
+  }
+
+  bool Flush(std::string &err) override { return core_->Flush(err); }
+  bool Refresh(std::string &err) override { return core_->Refresh(err); }
+  int Fd() const override { return core_->pager.Fd(); }
+
+private:
+  TagState *Lookup(std::string_view tag, std::string &err) {
+    TagState *t = core_->Find(tag);
+    if (!t) err = "index " + core_->pager.Path() + ": no tag " + std::string(tag);
+    return t;
+  }
+
+  TagState *Writable(std::string_view tag, std::string_view key, std::string &err) {
+    TagState *t = Lookup(tag, err);
+    if (!t) return nullptr;
+    if (core_->pager.ReadOnly()) {
+      err = "index " + core_->pager.Path() + " is open read-only";
+      return nullptr;
+    }
+    if (key.size() != t->info.keyLen) {
+      err = "index " + core_->pager.Path() + ": tag " + t->info.name + " takes keys of " +
+            std::to_string(t->info.keyLen) + " bytes, not " + std::to_string(key.size());
+      return nullptr;
+    }
+    return t;
+  }
+
+  void Changed(TagState *t, bool changed) {
+    if (!changed) return;
+    ++t->generation;
+    core_->changed = true;
+  }
+
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace
+
+std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
+  auto core = std::make_shared<Core>();
+  if (!core->pager.OpenFile(path, readOnly, false, err) || !core->Load(err)) return nullptr;
+  return std::make_unique<CdxFileImpl>(std::move(core));
+}
+
+std::unique_ptr<CdxFile> CdxFile::Create(const std::string &path, std::string &err) {
+  auto core = std::make_shared<Core>();
+  if (!core->pager.OpenFile(path, false, true, err) || !core->Format(err)) return nullptr;
+  return std::make_unique<CdxFileImpl>(std::move(core));
+}
+
+}  // namespace xbase

@@ -1,0 +1,343 @@
+#include "platform/xbase/cdx_node.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace xbase::cdx {
+namespace {
+
+constexpr size_t kLeafSpace = kPageSize - kLeafHeader;  // 488
+
+uint16_t Get16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+uint32_t Get32BE(const unsigned char *p) {
+  return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[0]) << 24;
+}
+void Put16(unsigned char *p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void Put32BE(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+uint64_t Mask(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
+// Bit layout of a leaf's entry table, as widely read: record number in the
+// low bits, then the duplicate count, then the trailing count.
+struct LeafLayout {
+  unsigned bytes, recBits, dupBits, trailBits;
+};
+
+LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
+  unsigned b = static_cast<unsigned>(std::bit_width(keyLen));
+  LeafLayout l{3, 24 - 2 * b, b, b};
+  while (l.recBits < 32 && maxRecno > Mask(l.recBits)) {
+    l.bytes += 1;
+    l.recBits += 8;
+  }
+  return l;
+}
+
+uint32_t MaxRecno(const Node &n) {
+  uint32_t m = 0;
+  for (uint32_t r : n.recnos) m = std::max(m, r);
+  return m;
+}
+
+size_t TrailCount(std::string_view key, char pad) {
+  size_t t = 0;
+  while (t < key.size() && key[key.size() - 1 - t] == pad) ++t;
+  return t;
+}
+
+// Shared prefix with the previous key. It never reaches into the previous
+// key's trailing pad: some readers rebuild a key from the stored bytes only.
+size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
+  if (prev.empty()) return 0;
+  size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad)), d = 0;
+  while (d < limit && prev[d] == key[d]) ++d;
+  return d;
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+bool Fail(std::string &err, uint32_t offset, const std::string &what) {
+  err = "index page " + Hex(offset) + ": " + what;
+  return false;
+}
+
+bool ValidChild(uint32_t child, uint32_t self, uint64_t fileSize) {
+  return child != self && child % kPageSize == 0 && child >= 2 * kPageSize && child + uint64_t{kPageSize} <= fileSize;
+}
+
+bool DecodeInterior(const unsigned char *page, const KeyShape &shape, uint64_t fileSize, Node &out,
+                    std::string &err) {
+  size_t n = Get16(page + 2);
+  if (n == 0 || n > InteriorCapacity(shape.keyLen)) return Fail(err, out.offset, "bad key count " + std::to_string(n));
+  const size_t kl = shape.keyLen;
+  out.keys.resize(n * kl);
+  out.recnos.resize(n);
+  out.children.resize(n);
+  const unsigned char *e = page + kInteriorHeader;
+  for (size_t i = 0; i < n; ++i, e += kl + 8) {
+    std::memcpy(out.keys.data() + i * kl, e, kl);
+    out.recnos[i] = Get32BE(e + kl);
+    out.children[i] = Get32BE(e + kl + 4);
+    if (!ValidChild(out.children[i], out.offset, fileSize))
+      return Fail(err, out.offset, "child pointer " + Hex(out.children[i]) + " outside the file");
+    if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
+      return Fail(err, out.offset, "keys out of order");
+  }
+  return true;
+}
+
+bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std::string &err) {
+  size_t n = Get16(page + 2);
+  unsigned rb = page[20], db = page[21], tb = page[22], k = page[23];
+  if (k < 1 || k > 8 || rb < 1 || db > 8 || tb > 8 || rb + db + tb > 8 * k)
+    return Fail(err, out.offset, "bad leaf bit layout");
+  if (n * k > kLeafSpace) return Fail(err, out.offset, "bad key count " + std::to_string(n));
+  const size_t kl = shape.keyLen;
+  out.keys.resize(n * kl);
+  out.recnos.resize(n);
+  size_t tableEnd = kLeafHeader + n * k, pos = kPageSize;
+  const unsigned char *e = page + kLeafHeader;
+  std::string_view prev;
+  for (size_t i = 0; i < n; ++i, e += k) {
+    uint64_t v = 0;
+    for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
+    uint64_t rec = v & Mask(rb);
+    size_t dup = (v >> rb) & Mask(db), trail = (v >> (rb + db)) & Mask(tb);
+    if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
+    if (dup + trail > kl || (i == 0 && dup > 0)) return Fail(err, out.offset, "bad duplicate/trailing counts");
+    size_t len = kl - dup - trail;
+    if (pos < tableEnd + len) return Fail(err, out.offset, "key data overlaps the entry table");
+    pos -= len;
+    char *dst = out.keys.data() + i * kl;
+    if (dup > 0) std::memcpy(dst, prev.data(), dup);
+    std::memcpy(dst + dup, page + pos, len);
+    std::memset(dst + dup + len, shape.pad, trail);
+    out.recnos[i] = static_cast<uint32_t>(rec);
+    if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
+      return Fail(err, out.offset, "keys out of order");
+    prev = out.KeyAt(i);
+  }
+  RecountStored(out, shape.pad);
+  return true;
+}
+
+void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
+  LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
+  size_t pos = kPageSize;
+  unsigned char *e = page + kLeafHeader;
+  std::string_view prev;
+  for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
+    std::string_view key = n.KeyAt(i);
+    size_t trail = TrailCount(key, pad), dup = DupCount(prev, key, trail, pad), len = n.keyLen - dup - trail;
+    uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
+                 static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
+    for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
+    pos -= len;
+    std::memcpy(page + pos, key.data() + dup, len);
+    prev = key;
+  }
+  Put16(page + 12, static_cast<uint16_t>(kLeafSpace - n.Count() * l.bytes - n.stored));
+  Put32(page + 14, static_cast<uint32_t>(Mask(std::min(l.recBits, 32u))));
+  page[18] = static_cast<unsigned char>(Mask(l.dupBits));
+  page[19] = static_cast<unsigned char>(Mask(l.trailBits));
+  page[20] = static_cast<unsigned char>(l.recBits);
+  page[21] = static_cast<unsigned char>(l.dupBits);
+  page[22] = static_cast<unsigned char>(l.trailBits);
+  page[23] = static_cast<unsigned char>(l.bytes);
+}
+
+}  // namespace
+
+size_t LowerBound(const Node &n, std::string_view key, uint32_t recno) {
+  size_t lo = 0, hi = n.Count();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (CompareEntry(n, mid, key, recno) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+size_t UpperBoundKey(const Node &n, std::string_view key) {
+  size_t lo = 0, hi = n.Count();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (std::memcmp(n.keys.data() + mid * n.keyLen, key.data(), n.keyLen) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) / (keyLen + 8u); }
+
+size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
+  size_t trail = TrailCount(key, pad);
+  return key.size() - trail - DupCount(prev, key, trail, pad);
+}
+
+size_t LeafUsedBytes(const Node &n) {
+  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + n.stored;
+}
+
+bool Fits(const Node &n) {
+  return n.leaf ? LeafUsedBytes(n) <= kPageSize : n.Count() <= InteriorCapacity(n.keyLen);
+}
+
+void RecountStored(Node &n, char pad) {
+  n.stored = 0;
+  if (!n.leaf) return;
+  std::string_view prev;
+  for (size_t i = 0; i < n.Count(); ++i) {
+    n.stored += LeafStoredBytes(prev, n.KeyAt(i), pad);
+    prev = n.KeyAt(i);
+  }
+}
+
+void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {
+  if (n.leaf) {
+    std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view();
+    n.stored += LeafStoredBytes(prev, key, pad);
+    if (i < n.Count()) n.stored += LeafStoredBytes(key, n.KeyAt(i), pad) - LeafStoredBytes(prev, n.KeyAt(i), pad);
+  }
+  n.keys.insert(i * n.keyLen, key.data(), n.keyLen);
+  n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  if (!n.leaf) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
+  n.dirty = true;
+}
+
+void EraseEntry(Node &n, size_t i, char pad) {
+  if (n.leaf) {
+    std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view(), cur = n.KeyAt(i);
+    n.stored -= LeafStoredBytes(prev, cur, pad);
+    if (i + 1 < n.Count())
+      n.stored += LeafStoredBytes(prev, n.KeyAt(i + 1), pad) - LeafStoredBytes(cur, n.KeyAt(i + 1), pad);
+  }
+  n.keys.erase(i * n.keyLen, n.keyLen);
+  n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
+  if (!n.leaf) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  n.dirty = true;
+}
+
+void SetEntryKey(Node &n, size_t i, std::string_view key, uint32_t recno, char pad) {
+  std::memcpy(n.keys.data() + i * n.keyLen, key.data(), n.keyLen);
+  n.recnos[i] = recno;
+  if (n.leaf) RecountStored(n, pad);
+  n.dirty = true;
+}
+
+void MoveTail(Node &a, size_t from, Node &b, char pad) {
+  b.keys.append(a.keys, from * a.keyLen, std::string::npos);
+  b.recnos.insert(b.recnos.end(), a.recnos.begin() + static_cast<std::ptrdiff_t>(from), a.recnos.end());
+  if (!a.leaf) b.children.insert(b.children.end(), a.children.begin() + static_cast<std::ptrdiff_t>(from), a.children.end());
+  a.keys.resize(from * a.keyLen);
+  a.recnos.resize(from);
+  if (!a.leaf) a.children.resize(from);
+  RecountStored(a, pad);
+  RecountStored(b, pad);
+  a.dirty = b.dirty = true;
+}
+
+bool CanAppend(const Node &a, const Node &b) {
+  size_t count = a.Count() + b.Count();
+  if (!a.leaf) return count <= InteriorCapacity(a.keyLen);
+  if (b.Count() == 0 || a.Count() == 0) return Fits(a) && Fits(b);
+  size_t stored = a.stored + b.stored - LeafStoredBytes({}, b.KeyAt(0), a.pad) +
+                  LeafStoredBytes(a.KeyAt(a.Count() - 1), b.KeyAt(0), a.pad);
+  size_t k = LayoutFor(a.keyLen, std::max(MaxRecno(a), MaxRecno(b))).bytes;
+  return kLeafHeader + count * k + stored <= kPageSize;
+}
+
+void AppendNode(Node &a, const Node &b) {
+  a.keys += b.keys;
+  a.recnos.insert(a.recnos.end(), b.recnos.begin(), b.recnos.end());
+  if (!a.leaf) a.children.insert(a.children.end(), b.children.begin(), b.children.end());
+  RecountStored(a, a.pad);
+  a.dirty = true;
+}
+
+size_t SplitPoint(const Node &n) {
+  size_t count = n.Count();
+  if (!n.leaf) return count / 2;
+  size_t k = LayoutFor(n.keyLen, MaxRecno(n)).bytes;
+  // prefix[i]: key bytes of entries [0, i); alone[i]: entry i's bytes as a node's first entry.
+  std::vector<size_t> prefix(count + 1, 0), own(count), alone(count);
+  for (size_t i = 0; i < count; ++i) {
+    own[i] = LeafStoredBytes(i ? n.KeyAt(i - 1) : std::string_view(), n.KeyAt(i), n.pad);
+    alone[i] = LeafStoredBytes({}, n.KeyAt(i), n.pad);
+    prefix[i + 1] = prefix[i] + own[i];
+  }
+  size_t best = count / 2, bestCost = SIZE_MAX;
+  for (size_t s = 1; s < count; ++s) {
+    size_t left = s * k + prefix[s];
+    size_t right = (count - s) * k + prefix[count] - prefix[s] - own[s] + alone[s];
+    size_t cost = std::max(left, right);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = s;
+    }
+  }
+  return best;
+}
+
+bool Underfull(const Node &n) {
+  return n.leaf ? LeafUsedBytes(n) < kPageSize / 3 : n.Count() * 3 < InteriorCapacity(n.keyLen);
+}
+
+bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
+                std::string &err) {
+  out = Node{};
+  out.offset = offset;
+  out.owner = shape.owner;
+  out.keyLen = shape.keyLen;
+  out.pad = shape.pad;
+  uint16_t attr = Get16(page);
+  if (attr > 3) return Fail(err, offset, "not a tree node (attribute " + std::to_string(attr) + ")");
+  out.leaf = (attr & 2) != 0;
+  out.root = (attr & 1) != 0;
+  out.left = Get32(page + 4);
+  out.right = Get32(page + 8);
+  return out.leaf ? DecodeLeaf(page, shape, out, err) : DecodeInterior(page, shape, fileSize, out, err);
+}
+
+void EncodeNode(const Node &n, char pad, unsigned char *page) {
+  std::memset(page, 0, kPageSize);
+  Put16(page, static_cast<uint16_t>((n.leaf ? 2 : 0) | (n.root ? 1 : 0)));
+  Put16(page + 2, static_cast<uint16_t>(n.Count()));
+  Put32(page + 4, n.left);
+  Put32(page + 8, n.right);
+  if (n.leaf) {
+    EncodeLeaf(n, pad, page);
+    return;
+  }
+  unsigned char *e = page + kInteriorHeader;
+  for (size_t i = 0; i < n.Count(); ++i, e += n.keyLen + 8) {
+    std::memcpy(e, n.keys.data() + i * n.keyLen, n.keyLen);
+    Put32BE(e + n.keyLen, n.recnos[i]);
+    Put32BE(e + n.keyLen + 4, n.children[i]);
+  }
+}
+
+}  // namespace xbase::cdx

@@ -1,0 +1,90 @@
+#pragma once
+// One B+ tree page of a compound index, decoded: the keys of a node side by
+// side (count x keyLen bytes) with their record numbers, and for an interior
+// node the child page of each entry. Leaf pages are stored compressed
+// (duplicate prefix / trailing pad counts); this unit packs and unpacks them.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase::cdx {
+
+constexpr uint32_t kPageSize = 512;
+constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+constexpr uint16_t kMaxKeyLen = 240;
+constexpr size_t kLeafHeader = 24;
+constexpr size_t kInteriorHeader = 12;
+
+// What a page belongs to: the same page read for two tags is a damaged file.
+struct KeyShape {
+  uint16_t keyLen = 0;
+  char pad = ' ';
+  const void *owner = nullptr;
+};
+
+struct Node {
+  uint32_t offset = 0;
+  const void *owner = nullptr;
+  uint16_t keyLen = 0;
+  char pad = ' ';  // trailing byte the leaf compression drops
+  bool leaf = true;
+  bool root = false;
+  bool dirty = false;
+  bool listed = false;  // on the pager's dirty list
+  uint32_t left = kNoPage;
+  uint32_t right = kNoPage;
+  std::string keys;                // Count() * keyLen bytes
+  std::vector<uint32_t> recnos;
+  std::vector<uint32_t> children;  // interior only, one per entry
+  size_t stored = 0;               // leaf only: key bytes the page stores
+
+  size_t Count() const { return recnos.size(); }
+  std::string_view KeyAt(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
+  // Memory the cache charges for this node.
+  size_t Footprint() const { return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()); }
+};
+
+// Compares entry i of the node with (key, recno).
+inline int CompareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) {
+  int c = std::memcmp(n.keys.data() + i * n.keyLen, key.data(), n.keyLen);
+  if (c != 0) return c;
+  return n.recnos[i] < recno ? -1 : (n.recnos[i] > recno ? 1 : 0);
+}
+// First entry >= (key, recno), or Count().
+size_t LowerBound(const Node &n, std::string_view key, uint32_t recno);
+// First entry whose key > key (whatever its recno), or Count().
+size_t UpperBoundKey(const Node &n, std::string_view key);
+
+size_t InteriorCapacity(uint16_t keyLen);
+// Bytes entry `key` takes in a leaf after `prev` (empty for the first entry).
+size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad);
+// Header + entry table + key bytes of a leaf with these contents.
+size_t LeafUsedBytes(const Node &n);
+bool Fits(const Node &n);
+// Recomputes n.stored from the keys.
+void RecountStored(Node &n, char pad);
+
+// Entry edits that keep n.stored current for leaves.
+void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad);
+void EraseEntry(Node &n, size_t i, char pad);
+void SetEntryKey(Node &n, size_t i, std::string_view key, uint32_t recno, char pad);
+// Moves entries [from, Count()) of a to the end of b (b after a in key order).
+void MoveTail(Node &a, size_t from, Node &b, char pad);
+
+// Whether b's entries appended to a still fit one page.
+bool CanAppend(const Node &a, const Node &b);
+// Appends b's entries to a (b follows a in key order).
+void AppendNode(Node &a, const Node &b);
+// Where to cut an overfull node so that both halves fit and weigh about the same.
+size_t SplitPoint(const Node &n);
+// Less than a third used: worth merging with a neighbour.
+bool Underfull(const Node &n);
+
+// Checks and unpacks a 512-byte page. fileSize bounds the child pointers.
+bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
+                std::string &err);
+void EncodeNode(const Node &n, char pad, unsigned char *page);
+
+}  // namespace xbase::cdx

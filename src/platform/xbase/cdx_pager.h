@@ -1,0 +1,79 @@
+#pragma once
+// The file under a compound index: positioned reads and writes, a bounded
+// cache of decoded nodes written back on demand, page allocation and the
+// free-page chain. Nodes in use are held by shared_ptr; the cache never
+// evicts a node somebody still holds.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/xbase/cdx_node.h"
+
+namespace xbase::cdx {
+
+class Pager {
+public:
+  Pager() = default;
+  Pager(const Pager &) = delete;
+  Pager &operator=(const Pager &) = delete;
+  ~Pager();
+
+  bool OpenFile(const std::string &path, bool readOnly, bool create, std::string &err);
+  int Fd() const { return fd_; }
+  bool ReadOnly() const { return readOnly_; }
+  const std::string &Path() const { return path_; }
+  // Logical size: pages handed out but not yet written count.
+  uint64_t FileSize() const { return size_; }
+  // Re-reads the size from the file system (after another process grew it).
+  bool StatSize(std::string &err);
+
+  bool ReadAt(uint64_t off, void *buf, size_t len, std::string &err) const;
+  bool WriteAt(uint64_t off, const void *buf, size_t len, std::string &err);
+
+  std::shared_ptr<Node> Get(uint32_t off, const KeyShape &shape, std::string &err);
+  // A fresh, empty, dirty node on a reused or new page.
+  std::shared_ptr<Node> Allocate(const KeyShape &shape, bool leaf, std::string &err);
+  // Puts the node's page on the free chain.
+  void Release(const std::shared_ptr<Node> &node);
+  // Contiguous pages at the end of the file (tag headers).
+  bool AllocateBlock(size_t pages, uint32_t &off, std::string &err);
+
+  uint32_t FreeHead() const { return freeHead_; }
+  void SetFreeHead(uint32_t head) { freeHead_ = head; }
+
+  bool HasDirty() const { return !dirtyList_.empty() || !pendingFree_.empty(); }
+  // Writes every dirty node and freed page.
+  bool WriteBack(std::string &err);
+  // Forgets every cached node (nothing may be dirty); owner null = all.
+  void Drop(const void *owner = nullptr);
+  // Every change to a cached node is announced here, so WriteBack finds it.
+  void MarkDirty(Node &n);
+
+private:
+  struct Slot {
+    std::shared_ptr<Node> node;
+    std::list<uint32_t>::iterator lru;
+    size_t charge = 0;
+  };
+  bool WriteNode(Node &n, std::string &err);
+  void Admit(const std::shared_ptr<Node> &n);
+  void Evict();
+
+  int fd_ = -1;
+  bool readOnly_ = false;
+  std::string path_;
+  uint64_t size_ = 0;
+  uint32_t freeHead_ = 0;
+  std::unordered_map<uint32_t, Slot> cache_;
+  std::list<uint32_t> lru_;  // front = most recent
+  size_t bytes_ = 0;
+  std::vector<uint32_t> dirtyList_;
+  std::map<uint32_t, uint32_t> pendingFree_;  // freed page -> next on the chain
+  std::string deferredErr_;                   // a failed write during eviction
+};
+
+}  // namespace xbase::cdx

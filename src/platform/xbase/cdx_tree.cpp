@@ -1,0 +1,325 @@
+#include "platform/xbase/cdx_tree.h"
+
+#include <cstring>
+
+namespace xbase::cdx {
+namespace {
+
+// A tree of 4 billion entries with two per node is 32 levels deep.
+constexpr size_t kMaxDepth = 48;
+
+bool IsLink(uint32_t off) { return off != kNoPage && off != 0; }
+
+int Damaged(std::string &err, const std::string &what) {
+  err = what;
+  return -1;
+}
+
+}  // namespace
+
+bool Tree::CreateRoot(std::string &err) {
+  auto root = pager_.Allocate(t_.shape, true, err);
+  if (!root) return false;
+  root->root = true;
+  t_.root = root->offset;
+  t_.rootDirty = true;
+  return true;
+}
+
+template <class Choose>
+int Tree::Descend(Path &p, bool forward, Choose choose, std::string &err) {
+  p.clear();
+  uint32_t off = t_.root;
+  for (size_t depth = 0; depth < kMaxDepth; ++depth) {
+    auto n = pager_.Get(off, t_.shape, err);
+    if (!n) return -1;
+    int64_t i = choose(*n);
+    if (n->leaf) {
+      p.push_back({off, i});
+      return Settle(p, forward, err);
+    }
+    i = std::max<int64_t>(0, std::min<int64_t>(i, static_cast<int64_t>(n->Count()) - 1));
+    p.push_back({off, i});
+    off = n->children[static_cast<size_t>(i)];
+  }
+  return Damaged(err, "index " + pager_.Path() + ": tree deeper than any valid tree");
+}
+
+int Tree::Lower(std::string_view key, uint32_t recno, Path &p, std::string &err) {
+  return Descend(p, true, [&](const Node &n) { return static_cast<int64_t>(LowerBound(n, key, recno)); }, err);
+}
+
+int Tree::UpperKey(std::string_view key, Path &p, std::string &err) {
+  return Descend(p, true, [&](const Node &n) { return static_cast<int64_t>(UpperBoundKey(n, key)); }, err);
+}
+
+int Tree::Edge(bool last, Path &p, std::string &err) {
+  return Descend(p, !last, [&](const Node &n) { return last ? static_cast<int64_t>(n.Count()) - 1 : 0; }, err);
+}
+
+int Tree::Step(Path &p, bool forward, std::string &err) {
+  if (p.empty()) return 3;
+  p.back().idx += forward ? 1 : -1;
+  return Settle(p, forward, err);
+}
+
+// Moves from an index just off the end of a leaf to the nearest entry in that
+// direction, through the parents. Keys must keep growing (or shrinking) from
+// leaf to leaf, which also stops a damaged tree that points back into itself.
+int Tree::Settle(Path &p, bool forward, std::string &err) {
+  std::string bound;
+  uint32_t boundRecno = 0;
+  uint64_t hops = 0, maxHops = pager_.FileSize() / kPageSize + 1;
+  for (;;) {
+    auto leaf = pager_.Get(p.back().offset, t_.shape, err);
+    if (!leaf) return -1;
+    int64_t count = static_cast<int64_t>(leaf->Count());
+    if (count > 0 && !bound.empty()) {
+      int c = CompareEntry(*leaf, forward ? 0 : count - 1, bound, boundRecno);
+      if (forward ? c <= 0 : c >= 0) return Damaged(err, "index " + pager_.Path() + ": keys out of order between pages");
+    }
+    if (p.back().idx >= 0 && p.back().idx < count) return 0;
+    if (count > 0) {
+      size_t edge = forward ? count - 1 : 0;
+      bound.assign(leaf->KeyAt(edge));
+      boundRecno = leaf->recnos[edge];
+    }
+    if (++hops > maxHops) return Damaged(err, "index " + pager_.Path() + ": pages form a loop");
+    const size_t depth = p.size();
+    int64_t level = static_cast<int64_t>(depth) - 2;
+    std::shared_ptr<Node> parent;
+    for (; level >= 0; --level) {
+      parent = pager_.Get(p[level].offset, t_.shape, err);
+      if (!parent) return -1;
+      int64_t next = p[level].idx + (forward ? 1 : -1);
+      if (next >= 0 && next < static_cast<int64_t>(parent->Count())) {
+        p[level].idx = next;
+        break;
+      }
+    }
+    if (level < 0) {
+      p.clear();
+      return 3;
+    }
+    p.resize(static_cast<size_t>(level) + 1);
+    uint32_t off = parent->children[static_cast<size_t>(p.back().idx)];
+    while (p.size() < depth) {
+      auto n = pager_.Get(off, t_.shape, err);
+      if (!n) return -1;
+      if (n->leaf != (p.size() == depth - 1)) return Damaged(err, "index " + pager_.Path() + ": leaves at uneven depths");
+      int64_t i = forward ? 0 : static_cast<int64_t>(n->Count()) - 1;
+      p.push_back({off, i});
+      if (!n->leaf) off = n->children[static_cast<size_t>(i)];
+    }
+  }
+}
+
+bool Tree::Entry(const Path &p, std::string &key, uint32_t &recno, std::string &err) {
+  if (p.empty()) return false;
+  auto leaf = pager_.Get(p.back().offset, t_.shape, err);
+  if (!leaf) return false;
+  size_t i = static_cast<size_t>(p.back().idx);
+  if (i >= leaf->Count()) return false;
+  key.assign(leaf->KeyAt(i));
+  recno = leaf->recnos[i];
+  return true;
+}
+
+bool Tree::DescendForChange(std::string_view key, uint32_t recno, std::vector<Held> &path, std::string &err) {
+  uint32_t off = t_.root;
+  for (size_t depth = 0; depth < kMaxDepth; ++depth) {
+    auto n = pager_.Get(off, t_.shape, err);
+    if (!n) return false;
+    size_t i = LowerBound(*n, key, recno);
+    if (n->leaf) {
+      path.push_back({n, i});
+      return true;
+    }
+    if (i == n->Count()) i = n->Count() - 1;
+    path.push_back({n, i});
+    off = n->children[i];
+  }
+  err = "index " + pager_.Path() + ": tree deeper than any valid tree";
+  return false;
+}
+
+bool Tree::Insert(std::string_view key, uint32_t recno, bool unique, bool &changed, std::string &err) {
+  changed = false;
+  if (unique) {
+    Path p;
+    int r = Lower(key, 0, p, err);
+    if (r < 0) return false;
+    std::string found;
+    uint32_t foundRecno = 0;
+    if (r == 0 && Entry(p, found, foundRecno, err) && found == key) return true;
+  }
+  std::vector<Held> path;
+  if (!DescendForChange(key, recno, path, err)) return false;
+  Node &leaf = *path.back().node;
+  size_t i = path.back().idx;
+  if (i < leaf.Count() && CompareEntry(leaf, i, key, recno) == 0) return true;
+  InsertEntry(leaf, i, key, recno, 0, leaf.pad);
+  Touch(leaf);
+  changed = true;
+  return Rebalance(path, err);
+}
+
+bool Tree::Remove(std::string_view key, uint32_t recno, bool &found, std::string &err) {
+  found = false;
+  std::vector<Held> path;
+  if (!DescendForChange(key, recno, path, err)) return false;
+  Node &leaf = *path.back().node;
+  size_t i = path.back().idx;
+  if (i >= leaf.Count() || CompareEntry(leaf, i, key, recno) != 0) return true;
+  EraseEntry(leaf, i, leaf.pad);
+  Touch(leaf);
+  found = true;
+  return Rebalance(path, err);
+}
+
+void Tree::SetMax(Node &parent, size_t j, const Node &child) {
+  size_t last = child.Count() - 1;
+  SetEntryKey(parent, j, child.KeyAt(last), child.recnos[last], parent.pad);
+}
+
+bool Tree::SetLeft(uint32_t off, uint32_t left, std::string &err) {
+  if (!IsLink(off)) return true;
+  auto n = pager_.Get(off, t_.shape, err);
+  if (!n) return false;
+  n->left = left;
+  Touch(*n);
+  return true;
+}
+
+bool Tree::Unlink(Node &n, std::string &err) {
+  if (IsLink(n.left)) {
+    auto l = pager_.Get(n.left, t_.shape, err);
+    if (!l) return false;
+    l->right = n.right;
+    Touch(*l);
+  }
+  return SetLeft(n.right, n.left, err);
+}
+
+bool Tree::Split(Node &n, std::shared_ptr<Node> &right, std::string &err) {
+  right = pager_.Allocate(t_.shape, n.leaf, err);
+  if (!right) return false;
+  MoveTail(n, SplitPoint(n), *right, n.pad);
+  right->right = n.right;
+  right->left = n.offset;
+  if (!SetLeft(n.right, right->offset, err)) return false;
+  n.right = right->offset;
+  Touch(n);
+  Touch(*right);
+  if (!Fits(n) || !Fits(*right)) {
+    err = "index " + pager_.Path() + ": cannot split a page";
+    return false;
+  }
+  return true;
+}
+
+// Merges child j of parent with a neighbour under the same parent when it is
+// underfull and the two fit one page; the right one of the pair is freed.
+bool Tree::TryMerge(Node &parent, size_t j, bool &merged, std::string &err) {
+  merged = false;
+  auto n = pager_.Get(parent.children[j], t_.shape, err);
+  if (!n) return false;
+  if (!Underfull(*n)) return true;
+  for (size_t left : {j, j - 1}) {
+    if (left == SIZE_MAX || left + 1 >= parent.Count()) continue;
+    auto a = left == j ? n : pager_.Get(parent.children[left], t_.shape, err);
+    auto b = left == j ? pager_.Get(parent.children[left + 1], t_.shape, err) : n;
+    if (!a || !b) return false;
+    if (a->leaf != b->leaf) {
+      err = "index " + pager_.Path() + ": leaves at uneven depths";
+      return false;
+    }
+    if (!CanAppend(*a, *b)) continue;
+    AppendNode(*a, *b);
+    a->right = b->right;
+    if (!SetLeft(b->right, a->offset, err)) return false;
+    Touch(*a);
+    pager_.Release(b);
+    EraseEntry(parent, left + 1, parent.pad);
+    SetMax(parent, left, *a);
+    merged = true;
+    return true;
+  }
+  return true;
+}
+
+bool Tree::Rebalance(std::vector<Held> &path, std::string &err) {
+  for (size_t level = path.size() - 1; level > 0; --level) {
+    Node &n = *path[level].node;
+    Node &parent = *path[level - 1].node;
+    size_t j = path[level - 1].idx;
+    bool changed = true;
+    if (!Fits(n)) {
+      std::shared_ptr<Node> right;
+      if (!Split(n, right, err)) return false;
+      SetMax(parent, j, n);
+      size_t last = right->Count() - 1;
+      InsertEntry(parent, j + 1, right->KeyAt(last), right->recnos[last], right->offset, parent.pad);
+    } else if (n.Count() == 0) {
+      if (!Unlink(n, err)) return false;
+      pager_.Release(path[level].node);
+      EraseEntry(parent, j, parent.pad);
+    } else {
+      bool merged = false;
+      if (!TryMerge(parent, j, merged, err)) return false;
+      if (!merged) {
+        size_t last = n.Count() - 1;
+        if (CompareEntry(parent, j, n.KeyAt(last), n.recnos[last]) == 0)
+          changed = false;
+        else
+          SetMax(parent, j, n);
+      }
+    }
+    if (!changed) return true;
+    Touch(parent);
+  }
+  return SettleRoot(path[0].node, err);
+}
+
+bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
+  for (size_t guard = 0; guard < kMaxDepth; ++guard) {
+    Node &n = *root;
+    if (!Fits(n)) {
+      std::shared_ptr<Node> right;
+      if (!Split(n, right, err)) return false;
+      auto top = pager_.Allocate(t_.shape, false, err);
+      if (!top) return false;
+      n.root = right->root = false;
+      top->root = true;
+      InsertEntry(*top, 0, n.KeyAt(n.Count() - 1), n.recnos.back(), n.offset, top->pad);
+      InsertEntry(*top, 1, right->KeyAt(right->Count() - 1), right->recnos.back(), right->offset, top->pad);
+      Touch(n);
+      Touch(*top);
+      t_.root = top->offset;
+      t_.rootDirty = true;
+      return true;
+    }
+    if (!n.leaf && n.Count() == 0) {  // every child went: an empty root leaf again
+      n.leaf = true;
+      n.keys.clear();
+      n.recnos.clear();
+      n.children.clear();
+      n.stored = 0;
+      Touch(n);
+      return true;
+    }
+    if (n.leaf || n.Count() > 1) return true;
+    auto child = pager_.Get(n.children[0], t_.shape, err);  // one child: it becomes the root
+    if (!child) return false;
+    child->root = true;
+    child->left = child->right = kNoPage;
+    Touch(*child);
+    t_.root = child->offset;
+    t_.rootDirty = true;
+    pager_.Release(root);
+    root = child;
+  }
+  return true;
+}
+
+}  // namespace xbase::cdx

@@ -1,0 +1,494 @@
+#include "platform/xbase/data4.h"
+
+#include <strings.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/xbase/field_value.h"
+#include "platform/xbase/table_access.h"
+#include "platform/xbase/xb_date.h"
+#include "platform/xbase/xb_io.h"
+#include "platform/xbase/xb_lock.h"
+#include "platform/xbase/xb_text.h"
+
+namespace xbase {
+namespace {
+
+char KeyTypeOf(VType t) { return static_cast<char>(t); }
+
+bool AllBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<EngineSettings> settings,
+                                   std::string &err) {
+  const std::string path = ResolveTableFile(hostPath);
+  std::unique_ptr<Data4> d(new Data4);
+  d->settings_ = std::move(settings);
+  d->dbf_ = DbfFile::Open(path, err);
+  if (!d->dbf_) return nullptr;
+  const std::string cdxPath = SiblingPath(path, "CDX");
+  if (FileExistsAt(cdxPath)) {
+    d->cdx_ = CdxFile::Open(cdxPath, d->dbf_->ReadOnly(), err);
+    if (!d->cdx_) {
+      err = cdxPath + ": " + err;
+      return nullptr;
+    }
+    if (!d->LoadTags(err)) {
+      err = cdxPath + ": " + err;
+      return nullptr;
+    }
+  } else if (d->dbf_->HasIndexFlag()) {
+    LogEngineError(path + ": the production index " + cdxPath + " is missing; the table has no tags");
+  }
+  return d;
+}
+
+Data4::~Data4() {
+  UnlockAll();
+  cursor_.reset();
+  cdx_.reset();
+}
+
+bool Data4::LoadTags(std::string &err) {
+  for (const CdxTagInfo &info : cdx_->Tags()) {
+    TagState t;
+    t.info = info;
+    t.key = Expr::Compile(info.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
+    if (!t.key) {
+      err = "tag " + info.name + ": " + err;
+      return false;
+    }
+    t.info.keyType = KeyTypeOf(t.key->Type());
+    if (!info.forExpr.empty()) {
+      t.filter = Expr::Compile(info.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
+      if (!t.filter || t.filter->Type() != VType::L) {
+        err = "tag " + info.name + ": FOR " + (t.filter ? "is not a logical expression" : err);
+        return false;
+      }
+    }
+    tags_.push_back(std::move(t));
+  }
+  return SetKeyTypes(err);
+}
+
+int Data4::FindTag(std::string_view name) const {
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (tags_[i].info.name.size() == name.size() &&
+        strncasecmp(tags_[i].info.name.data(), name.data(), name.size()) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool Data4::SelectTag(int index) {
+  if (index < -1 || index >= static_cast<int>(tags_.size())) return false;
+  selected_ = index;
+  cursor_.reset();
+  if (index >= 0) {
+    cursor_ = cdx_->Cursor(tags_[index].info.name);
+    if (!cursor_) {
+      selected_ = -1;
+      return false;
+    }
+    if (recno_ != 0) KeyFor(tags_[index], rec_, recno_, curKey_, true);
+  }
+  return true;
+}
+
+void Data4::NoRecord() {
+  recno_ = 0;
+  curKey_.clear();
+}
+
+bool Data4::Load(uint32_t recno) {
+  std::string err;
+  if (!dbf_->ReadRecord(recno, rec_, err)) {
+    SetError(err);
+    NoRecord();
+    return false;
+  }
+  recno_ = recno;
+  return true;
+}
+
+bool Data4::KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, std::string &key,
+                   bool ignoreFilter) const {
+  RecordContext ctx{&rec, recno};
+  key = KeyOfValue(tag.key->Eval(ctx), tag.info.keyType, tag.info.keyLen);
+  return ignoreFilter || !tag.filter || tag.filter->IsTrue(ctx);
+}
+
+bool Data4::ReadLockIndex() {
+  if (!cdx_) return true;
+  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, false)) {
+    SetError("the index is locked by another program");
+    return false;
+  }
+  std::string err;
+  if (!RefreshIndex(err)) {
+    UnlockIndex();
+    SetError(err);
+    return false;
+  }
+  return true;
+}
+
+bool Data4::RefreshIndex(std::string &err) {
+  if (!cdx_->Refresh(err)) return false;
+  return SetKeyTypes(err);
+}
+
+// The index file does not store key types; the pad byte of its leaves depends on them.
+bool Data4::SetKeyTypes(std::string &err) {
+  for (const TagState &t : tags_)
+    if (t.info.keyType != 'C' && !cdx_->SetKeyType(t.info.name, t.info.keyType, err)) return false;
+  return true;
+}
+
+bool Data4::WriteLockIndex(std::string &err) {
+  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, true)) {
+    err = "the index is locked by another program";
+    return false;
+  }
+  if (!RefreshIndex(err)) {
+    UnlockIndex();
+    return false;
+  }
+  return true;
+}
+
+void Data4::UnlockIndex() {
+  if (cdx_) UnlockByte(cdx_->Fd(), kHeaderLockOffset);
+}
+
+int Data4::FromCursor(int r) {
+  if (r < 0) {
+    SetError(dbf_->Path() + ": index: " + cursor_->LastError());
+    LogEngineError(settings_->lastError);
+  }
+  if (r < 0 || r == r4eof || !cursor_->Valid()) {
+    NoRecord();
+    return r4eof;
+  }
+  curKey_ = cursor_->Key();
+  if (!Load(cursor_->Recno())) return r4eof;
+  return r;
+}
+
+int Data4::Top() {
+  if (selected_ < 0) {
+    if (dbf_->RecordCount() == 0 || !Load(1)) {
+      NoRecord();
+      return r4eof;
+    }
+    return r4success;
+  }
+  if (!ReadLockIndex()) return r4eof;
+  int r = FromCursor(cursor_->First());
+  UnlockIndex();
+  return r;
+}
+
+int Data4::Bottom() {
+  if (selected_ < 0) {
+    uint32_t n = dbf_->RecordCount();
+    if (n == 0 || !Load(n)) {
+      NoRecord();
+      return r4eof;
+    }
+    return r4success;
+  }
+  if (!ReadLockIndex()) return r4eof;
+  int r = FromCursor(cursor_->Last());
+  UnlockIndex();
+  return r;
+}
+
+int Data4::Go(uint32_t recno) {
+  if (recno < 1 || recno > dbf_->RecordCount() || !Load(recno)) {
+    NoRecord();
+    return r4eof;
+  }
+  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  return r4success;
+}
+
+// Puts the cursor back on the current record's entry. 0 on it; 1 on the entry
+// that follows where it was (it left the tag); 3 when none follows.
+int Data4::Reposition() {
+  if (cursor_->SeekEntry(curKey_, recno_) == 0) return 0;
+  int r = cursor_->Seek(curKey_);
+  while (r != r4eof && cursor_->Valid() && cursor_->Key() == curKey_ && cursor_->Recno() < recno_)
+    r = cursor_->Next();
+  return r == r4eof || !cursor_->Valid() ? 3 : 1;
+}
+
+int Data4::Skip(long count) {
+  if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
+  if (selected_ < 0) {
+    const int64_t n = dbf_->RecordCount();
+    int64_t from = recno_ != 0 ? recno_ : (count < 0 ? n + 1 : n + 1);
+    int64_t target = from + count;
+    if (target < 1 || target > n || !Load(static_cast<uint32_t>(target))) {
+      NoRecord();
+      return r4eof;
+    }
+    return r4success;
+  }
+  if (recno_ == 0 && count > 0) return r4eof;
+  if (!ReadLockIndex()) return r4eof;
+  int r = r4success;
+  long steps = count > 0 ? count : -count;
+  if (recno_ == 0) {
+    r = cursor_->Last();
+    --steps;
+  } else {
+    int pos = Reposition();
+    if (count > 0) {
+      if (pos == 1) --steps;
+      if (pos == 3) r = r4eof;
+    } else if (pos == 3) {
+      r = cursor_->Last();
+      --steps;
+    }
+  }
+  for (; steps > 0 && r == r4success; --steps) r = count > 0 ? cursor_->Next() : cursor_->Prev();
+  r = FromCursor(r);
+  UnlockIndex();
+  return r;
+}
+
+bool Data4::SeekKeyOfText(std::string_view utf8, std::string &key, bool &longer) const {
+  longer = false;
+  if (selected_ < 0) return false;
+  const CdxTagInfo &info = tags_[selected_].info;
+  switch (info.keyType) {
+    case 'C': {
+      std::string bytes = Utf8ToFile(utf8, dbf_->CodePage());
+      if (bytes.size() > info.keyLen) {
+        longer = !AllBlank(std::string_view(bytes).substr(info.keyLen));
+        bytes.resize(info.keyLen);
+      }
+      key = EncodeCharKey(bytes, info.keyLen);
+      return true;
+    }
+    case 'L': {
+      size_t i = utf8.find_first_not_of(' ');
+      char c = i == std::string_view::npos ? 'F' : utf8[i];
+      key = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "T" : "F";
+      return true;
+    }
+    case 'N':
+      key = EncodeNumericKey(ParseNumberPrefix(utf8));
+      return true;
+    case 'D': {
+      std::string_view t = utf8;
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+      while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+      int64_t jdn = 0;
+      if (!t.empty() && !ParseYmd(t, jdn)) jdn = 0;
+      key = EncodeDateKey(jdn);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
+  if (selected_ < 0) return false;
+  const CdxTagInfo &info = tags_[selected_].info;
+  switch (info.keyType) {
+    case 'N': key = EncodeNumericKey(value); return true;
+    case 'D': key = EncodeDateKey(std::llround(value)); return true;
+    case 'L': key = value != 0 ? "T" : "F"; return true;
+    default: {
+      char buf[64];
+      auto r = std::to_chars(buf, buf + sizeof buf, value);
+      key = EncodeCharKey(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), info.keyLen);
+      return true;
+    }
+  }
+}
+
+int Data4::Seek(const std::string &key, bool longer) {
+  if (selected_ < 0) {
+    SetError("seek without a selected tag");
+    NoRecord();
+    return r4eof;
+  }
+  if (!ReadLockIndex()) {
+    NoRecord();
+    return r4eof;
+  }
+  int r = cursor_->Seek(key);
+  if (longer && (r == r4success || r == r4after)) {
+    // The search key sorts after every entry equal to its first keyLen bytes.
+    if (tags_[selected_].info.descending) {
+      r = r4after;
+    } else {
+      while (r == r4success && cursor_->Valid() && cursor_->Key() == key) r = cursor_->Next();
+      if (r == r4success) r = r4after;
+    }
+  }
+  r = FromCursor(r);
+  UnlockIndex();
+  return r;
+}
+
+int Data4::SeekNext(const std::string &key, bool longer) {
+  if (selected_ < 0 || recno_ == 0 || longer || curKey_ != key) return Seek(key, longer);
+  if (!ReadLockIndex()) {
+    NoRecord();
+    return r4eof;
+  }
+  int pos = Reposition();
+  int r = pos == 0 ? cursor_->Next() : pos == 1 ? r4success : r4eof;
+  r = FromCursor(r);
+  UnlockIndex();
+  if (r == r4eof) return r4eof;
+  return curKey_ == key ? r4success : r4after;
+}
+
+bool Data4::StepInTag() {
+  if (selected_ < 0 || recno_ == 0) return false;
+  if (!ReadLockIndex()) return false;
+  int pos = Reposition();
+  int r = pos == 0 ? cursor_->Next() : pos == 1 ? r4success : r4eof;
+  r = FromCursor(r);
+  UnlockIndex();
+  return r == r4success;
+}
+
+bool Data4::IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err) {
+  // A UNIQUE tag keeps the first record of a key; the index layer sees to it.
+  if (insert) return cdx_->Insert(tag.info.name, key, recno, err);
+  std::string ignored;
+  if (!cdx_->Remove(tag.info.name, key, recno, ignored))
+    LogEngineError(dbf_->Path() + ": tag " + tag.info.name + " lacked the entry of record " + std::to_string(recno));
+  return true;
+}
+
+bool Data4::Store(const std::string &changed, std::string &err) {
+  struct Change {
+    const TagState *tag;
+    bool oldIn, newIn;
+    std::string oldKey, newKey;
+  };
+  std::vector<Change> changes;
+  for (const TagState &t : tags_) {
+    Change c{&t, false, false, {}, {}};
+    c.oldIn = KeyFor(t, rec_, recno_, c.oldKey);
+    c.newIn = KeyFor(t, changed, recno_, c.newKey);
+    if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
+  }
+  if (!changes.empty() && !WriteLockIndex(err)) return false;
+  bool ok = dbf_->WriteRecord(recno_, changed, err);
+  if (ok) {
+    for (const Change &c : changes) {
+      if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
+      if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
+    }
+    if (!changes.empty() && !cdx_->Flush(err)) ok = false;
+  }
+  if (!changes.empty()) UnlockIndex();
+  if (!ok) return false;
+  rec_ = changed;
+  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  return true;
+}
+
+bool Data4::AppendBlank(std::string &err) {
+  if (dbf_->ReadOnly()) {
+    err = dbf_->Path() + " is read-only";
+    return false;
+  }
+  if (!LockByte(dbf_->Fd(), kHeaderLockOffset, true)) {
+    err = dbf_->Path() + ": the table header is locked by another program";
+    return false;
+  }
+  const bool indexed = cdx_ && !tags_.empty();
+  if (indexed && !WriteLockIndex(err)) {
+    UnlockByte(dbf_->Fd(), kHeaderLockOffset);
+    return false;
+  }
+  const std::string blank = dbf_->BlankRecord();
+  uint32_t n = 0;
+  bool ok = dbf_->AppendRecord(blank, n, err);
+  if (ok && indexed) {
+    std::string key;
+    for (const TagState &t : tags_)
+      if (KeyFor(t, blank, n, key) && !IndexEntry(t, key, n, true, err)) ok = false;
+    if (!cdx_->Flush(err)) ok = false;
+  }
+  if (indexed) UnlockIndex();
+  UnlockByte(dbf_->Fd(), kHeaderLockOffset);
+  if (n == 0) return false;
+  recno_ = n;
+  rec_ = blank;
+  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  return ok;
+}
+
+bool Data4::Lock(uint32_t recno) {
+  if (locks_.count(recno)) return true;
+  if (!LockByte(dbf_->Fd(), RecordLockOffset(recno), true)) return false;
+  locks_.insert(recno);
+  return true;
+}
+
+void Data4::UnlockAll() {
+  if (!dbf_) return;
+  for (uint32_t r : locks_) UnlockByte(dbf_->Fd(), RecordLockOffset(r));
+  locks_.clear();
+}
+
+bool Data4::AddTag(const CdxTagInfo &spec, std::string &err) {
+  if (FindTag(spec.name) >= 0) {
+    err = "tag " + spec.name + " exists";
+    return false;
+  }
+  if (spec.name.empty() || spec.name.size() > 10) {
+    err = "bad tag name \"" + spec.name + "\"";
+    return false;
+  }
+  TagState t;
+  t.info = spec;
+  for (char &c : t.info.name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  t.key = Expr::Compile(spec.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
+  if (!t.key) return false;
+  t.info.keyType = KeyTypeOf(t.key->Type());
+  t.info.keyLen = static_cast<uint16_t>(t.key->Width());
+  if (t.info.keyLen < 1 || t.info.keyLen > 240) {
+    err = "key of tag " + spec.name + " is " + std::to_string(t.key->Width()) + " bytes long (1 to 240 allowed)";
+    return false;
+  }
+  if (!spec.forExpr.empty()) {
+    t.filter = Expr::Compile(spec.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
+    if (!t.filter) return false;
+    if (t.filter->Type() != VType::L) {
+      err = "FOR of tag " + spec.name + " is not a logical expression";
+      return false;
+    }
+  }
+  if (!cdx_) {
+    cdx_ = CdxFile::Create(SiblingPath(dbf_->Path(), "CDX"), err);
+    if (!cdx_) return false;
+  }
+  if (!dbf_->SetIndexFlag(err)) return false;
+  if (!WriteLockIndex(err)) return false;
+  bool ok = cdx_->AddTag(t.info, err);
+  const uint32_t n = dbf_->RecordCount();
+  std::string rec, key;
+  for (uint32_t r = 1; ok && r <= n; ++r) {
+    ok = dbf_->ReadRecord(r, rec, err);
+    if (ok && KeyFor(t, rec, r, key)) ok = IndexEntry(t, key, r, true, err);
+  }
+  if (!cdx_->Flush(err)) ok = false;
+  UnlockIndex();
+  if (ok) tags_.push_back(std::move(t));
+  return ok;
+}
+
+}  // namespace xbase

@@ -1,0 +1,110 @@
+#pragma once
+// The engine's table handle: a .DBF file, its production index and the tags'
+// compiled expressions, the current record and the record locks held.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/cdx_index.h"
+#include "platform/xbase/dbf_file.h"
+#include "platform/xbase/expr.h"
+
+namespace xbase {
+
+// Settings shared by the database handle and every table opened through it;
+// tables keep them alive after CloseData.
+struct EngineSettings {
+  bool reportFieldNames = true;
+  std::string lastError;
+};
+
+class Code4 {
+public:
+  std::shared_ptr<EngineSettings> settings = std::make_shared<EngineSettings>();
+};
+
+struct TagState {
+  CdxTagInfo info;
+  std::unique_ptr<Expr> key;
+  std::unique_ptr<Expr> filter;  // null without FOR
+};
+
+class Data4 {
+public:
+  static std::unique_ptr<Data4> Open(const std::string &hostPath, std::shared_ptr<EngineSettings> settings,
+                                     std::string &err);
+  ~Data4();
+
+  DbfFile &Dbf() { return *dbf_; }
+  EngineSettings &Settings() { return *settings_; }
+  const std::vector<TagState> &Tags() const { return tags_; }
+  int FindTag(std::string_view name) const;  // -1 when none
+  bool SelectTag(int index);                 // -1: record order
+  int SelectedTag() const { return selected_; }
+
+  uint32_t Recno() const { return recno_; }
+  const std::string &Record() const { return rec_; }
+
+  // Moves; the results of d4seek & co.
+  int Top();
+  int Bottom();
+  int Skip(long count);
+  int Go(uint32_t recno);
+  int Seek(const std::string &key, bool longerThanKey);
+  int SeekNext(const std::string &key, bool longerThanKey);
+  // The selected tag's key of a caller's seek value (text or number).
+  bool SeekKeyOfText(std::string_view utf8, std::string &key, bool &longer) const;
+  bool SeekKeyOfNumber(double value, std::string &key) const;
+  const std::string &CurrentKey() const { return curKey_; }
+  bool StepInTag();  // moves to the next entry of the selected tag; false at the end
+
+  // Changes the current record through edit and keeps every tag current.
+  template <class F>
+  bool Modify(F edit, std::string &err) {
+    if (recno_ == 0) {
+      err = "no record is current";
+      return false;
+    }
+    std::string changed = rec_;
+    if (!edit(changed, err)) return false;
+    return Store(changed, err);
+  }
+  bool AppendBlank(std::string &err);
+  bool Lock(uint32_t recno);
+  void UnlockAll();
+
+  bool AddTag(const CdxTagInfo &spec, std::string &err);
+  void SetError(const std::string &err) { settings_->lastError = err; }
+
+private:
+  Data4() = default;
+  bool LoadTags(std::string &err);
+  bool Load(uint32_t recno);
+  void NoRecord();
+  bool Store(const std::string &changed, std::string &err);
+  // The tag's key of rec; false when the FOR filter leaves the record out.
+  bool KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, std::string &key,
+              bool ignoreFilter = false) const;
+  bool IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err);
+  bool ReadLockIndex();
+  bool WriteLockIndex(std::string &err);
+  bool RefreshIndex(std::string &err);
+  bool SetKeyTypes(std::string &err);
+  void UnlockIndex();
+  int FromCursor(int r);
+  int Reposition();
+
+  std::shared_ptr<EngineSettings> settings_;
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<CdxFile> cdx_;
+  std::vector<TagState> tags_;
+  int selected_ = -1;
+  std::unique_ptr<CdxCursor> cursor_;
+  uint32_t recno_ = 0;
+  std::string rec_;
+  std::string curKey_;
+  std::set<uint32_t> locks_;
+};
+
+}  // namespace xbase

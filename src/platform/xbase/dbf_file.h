@@ -1,0 +1,83 @@
+#pragma once
+// One .DBF file: its header and field descriptors, and records read and
+// written one at a time by offset (nothing but the header is held in memory).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+struct Field4 {
+  std::string name;  // as stored (upper case as a rule)
+  char type = 'C';
+  uint16_t length = 0;
+  uint8_t decimals = 0;
+  uint32_t offset = 0;  // in the record, counting the deleted flag at 0
+};
+
+// A field of a table to be created.
+struct FieldSpec {
+  std::string name;
+  char type = 'C';
+  int length = 0;  // D L I B Y T M take their fixed length when 0
+  int decimals = 0;
+};
+
+class MemoFile;
+
+class DbfFile {
+public:
+  ~DbfFile();
+  // Opens for reading and writing (read-only when writing is refused) and takes
+  // a shared flock. Null with err set for a missing or damaged file.
+  static std::unique_ptr<DbfFile> Open(const std::string &path, std::string &err);
+  static bool Create(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+                     uint8_t codePage, std::string &err);
+
+  int Fd() const { return fd_; }
+  const std::string &Path() const { return path_; }
+  uint8_t Version() const { return version_; }
+  uint8_t CodePage() const { return codePage_; }
+  bool HasIndexFlag() const { return (flags_ & 0x01) != 0; }
+  bool SetIndexFlag(std::string &err);
+  bool ReadOnly() const { return readOnly_; }
+  const std::vector<Field4> &Fields() const { return fields_; }
+  const Field4 *FindField(std::string_view name) const;  // without regard to case
+  uint16_t RecordLength() const { return recordLength_; }
+
+  // The record count as the header says now (another process may have appended).
+  uint32_t RecordCount();
+  uint32_t CachedCount() const { return count_; }
+  bool ReadRecord(uint32_t recno, std::string &buf, std::string &err);
+  bool WriteRecord(uint32_t recno, const std::string &buf, std::string &err);
+  // Writes buf as a new last record, the end-of-file mark and the new count.
+  // The caller holds the header lock.
+  bool AppendRecord(const std::string &buf, uint32_t &recno, std::string &err);
+  std::string BlankRecord() const { return std::string(recordLength_, ' '); }
+
+  // Memo fields: the text of the block the field points to ("" when none).
+  bool ReadMemo(const Field4 &f, const std::string &rec, std::string &out, std::string &err);
+  bool WriteMemo(const Field4 &f, std::string &rec, std::string_view bytes, std::string &err);
+
+private:
+  DbfFile() = default;
+  bool ParseHeader(std::string &err);
+  bool TouchDate(std::string &err);
+  MemoFile *Memo(std::string &err);
+
+  int fd_ = -1;
+  std::string path_;
+  bool readOnly_ = false;
+  uint8_t version_ = 0, codePage_ = 0, flags_ = 0;
+  uint32_t count_ = 0, headerLength_ = 0;
+  uint16_t recordLength_ = 0;
+  std::vector<Field4> fields_;
+  bool dateTouched_ = false;
+  std::unique_ptr<MemoFile> memo_;
+};
+
+bool IsMemoType(char type);
+
+}  // namespace xbase

@@ -1,0 +1,37 @@
+#pragma once
+// Engine operations beyond the table-access calls: creating tables and tags
+// (the host-installation builder and tests), the last error, the lock wait.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/dbf_file.h"
+#include "platform/xbase/table_access.h"
+
+// The reason the last operation through db (or any table opened with it)
+// failed, e.g. why mOpen gave a null handle. "" when nothing failed.
+std::string code4lastError(CODE4 db);
+
+namespace xbase {
+
+// Creates an empty table (and its memo file when a field is M). version is a
+// dBASE version byte (0x03, 0x30, 0x83, 0x8B, 0xF5 ...); codePage the code-page mark.
+bool CreateTable(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+                 uint8_t codePage, std::string &err);
+
+// Adds a tag to the table's production index (created when missing) and builds
+// it from the existing rows. Expressions are UTF-8 text; forExpr "" for none.
+bool CreateTag(DATA4 t, const std::string &name, const std::string &keyExpr, const std::string &forExpr,
+               bool descending, bool unique, std::string &err);
+
+// The name of the table's field at index i (from 0); "" past the last.
+std::string FieldName(DATA4 t, int i);
+
+// Names of the table's tags, in the index's order.
+std::vector<std::string> TagNames(DATA4 t);
+
+// The bounded wait of d4lock, of the header lock of appends and of the index
+// lock, in milliseconds (default 2000).
+void SetLockWaitMs(int ms);
+
+}  // namespace xbase
