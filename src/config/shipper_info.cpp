@@ -79,9 +79,12 @@ int32_t TShipperInfo::GetExtRangeHigh() {
 }
 
 void TShipperInfo::LoadZoneData() {
-  const std::string fsa = util::CopyLeft(PostalCode, 3);
-  const std::string dir = SystemSettings ? SystemSettings->RatingDir : std::string();
   ZoneTable = 0;
+  Slic = ExtRangeLow = ExtRangeHigh = 0;
+  ZoneLoaded = true;  // a failed load is not retried until the postal code changes
+  if (!SystemSettings) return;
+  const std::string fsa = util::CopyLeft(PostalCode, 3);
+  const std::string &dir = SystemSettings->RatingDir;
   // A small carrier table of FSA ranges; the first range that holds the FSA wins.
   DATA4 zones = mOpen(CodeBaseHandle, dir + "\\ZONE_TAB", nullptr);
   for (int rc = d4top(zones); rc == r4success; rc = d4skip(zones, 1)) {
@@ -97,11 +100,8 @@ void TShipperInfo::LoadZoneData() {
     Slic = ifetch(postal, "SLIC");
     ExtRangeLow = ifetch(postal, "D_EXR_LB");
     ExtRangeHigh = ifetch(postal, "D_EXR_UB");
-  } else {
-    Slic = ExtRangeLow = ExtRangeHigh = 0;
   }
   d4close(postal);
-  ZoneLoaded = true;
 }
 
 // ---- loaders ----------------------------------------------------------------------------
