@@ -1,0 +1,34 @@
+#include "config/messages.h"
+
+#include <cstdio>
+
+#include "config/settings_globals.h"
+#include "platform/host_path.h"
+#include "platform/xbase/table_access.h"
+
+std::string MessageKey(std::string_view language, int number) {
+  std::string lang(language);
+  std::string key = lang.size() < 2 ? std::string(2 - lang.size(), ' ') + lang : lang;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%5d", number);
+  return key + digits;
+}
+
+bool LanguageTableExists(std::string_view directory) {
+  return platform::FileExists(std::string(directory) + "\\LANGUAGE.DBF");
+}
+
+std::string GetMessageText(std::string_view language, int number, std::string_view directory,
+                           std::string_view defaultText) {
+  if (!defaultText.empty() && language == "US") return std::string(defaultText);
+  if (!LanguageTableExists(directory)) return "";
+  DATA4 table = mOpen(CodeBaseHandle, std::string(directory) + "\\LANGUAGE", "MESSAGEID");
+  std::string text;
+  if (d4seek(table, MessageKey(language, number)) == r4success) text = fetch(table, "text");
+  d4close(table);
+  return text;
+}
+
+std::string PickLanguageText(std::string_view language, std::string_view english, std::string_view french) {
+  return std::string(language == "FR" ? french : english);
+}

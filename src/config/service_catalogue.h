@@ -1,0 +1,25 @@
+#pragma once
+// The small code tables of the service slots. The catalogue operations over
+// SERVICES are members of TServices (services.h).
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "config/services.h"
+
+// Lane kinds: the first letter of a SERVICES key.
+constexpr uint8_t kLaneDomestic = 0;         // "D"
+constexpr uint8_t kLaneCanadaToUS = 1;       // "T"
+constexpr uint8_t kLaneInternational = 2;    // "I"
+constexpr uint8_t kLaneUSOrigin = 3;         // "N"
+constexpr uint8_t kLaneReturn = 4;           // "R"
+constexpr uint8_t kLaneReturnWithinUS = 5;   // "U"
+
+// "D", "T", "I", "N", "R", "U"; "" for any other kind.
+std::string_view LaneLetter(uint8_t kind);
+
+// "EXW" 0, "XPR" 1, "WXS" 2, "XPD" 3; any other code 7.
+TServiceSlot ServiceSlotFromCode(std::string_view code);
+
+// The column prefix of each slot in the rate and accessorial tables.
+extern const std::array<const char *, kServiceSlotCount> ServiceFieldPrefixes;
