@@ -79,12 +79,19 @@ bool Render(const Spec &spec, const MessageArg &arg, std::string &out) {
     case 's':
       if (!std::holds_alternative<std::string>(arg)) return false;
       out = std::get<std::string>(arg);
-      if (spec.precision >= 0 && out.size() > static_cast<size_t>(spec.precision)) out.resize(spec.precision);
+      if (spec.precision >= 0 && out.size() > static_cast<size_t>(spec.precision)) {
+        size_t cut = spec.precision;
+        // Never inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+      }
       return true;
     case 'd': {
       if (!std::holds_alternative<int64_t>(arg)) return false;
       int64_t v = std::get<int64_t>(arg);
-      std::string digits = std::to_string(v < 0 ? -(v + 1) + 1ULL : static_cast<uint64_t>(v));
+      // The magnitude as unsigned, so that the most negative value has one too.
+      uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      std::string digits = std::to_string(magnitude);
       if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision))
         digits.insert(0, spec.precision - digits.size(), '0');
       out = (v < 0 ? "-" : "") + digits;

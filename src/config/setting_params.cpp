@@ -109,16 +109,30 @@ TRateSourceParam::TRateSourceParam(platform::TIniFile *ini, std::string section,
                                    const std::string *ratingDir, TIniWriteMonitor *monitor)
     : TModeParam(ini, std::move(section), std::move(key), def, monitor), RatingDir(ratingDir) {}
 
+namespace {
+
+// One pass of the fallback: PRATES, then NRATES, then MRATES (which serves only
+// beside PRATES or NRATES), then back to PRATES.
+uint8_t RateSourceFallback(uint8_t code, const std::string &dir) {
+  auto has = [&](const char *name) { return platform::FileExists(dir + "\\" + name); };
+  if (code == 0 && !has("PRATES.DBF")) code = 1;
+  if (code == 1 && !has("NRATES.DBF")) code = 2;
+  if (code == 2 && (!has("MRATES.DBF") || (!has("PRATES.DBF") && !has("NRATES.DBF")))) code = 0;
+  return code;
+}
+
+}  // namespace
+
 uint8_t TRateSourceParam::GetValue() {
   uint8_t code = TModeParam::GetValue();
   if (code > 2) return code;
   const std::string dir = RatingDir ? *RatingDir : std::string();
-  auto has = [&](const char *name) { return platform::FileExists(dir + "\\" + name); };
-  if (code == 0 && !has("PRATES.DBF")) code = 1;
-  if (code == 1 && !has("NRATES.DBF")) code = 2;
-  if (code == 2) {
-    // MRATES serves only beside PRATES or NRATES.
-    if (!has("MRATES.DBF") || (!has("PRATES.DBF") && !has("NRATES.DBF"))) code = 0;
+  // A pass can end on PRATES when only NRATES exists (from MRATES); the next
+  // pass would move on. Repeat until the code holds, so every call agrees.
+  for (int pass = 0; pass < 3; ++pass) {
+    const uint8_t next = RateSourceFallback(code, dir);
+    if (next == code) break;
+    code = next;
   }
   ByteValue = code;
   Value = code;

@@ -58,7 +58,7 @@ bool TIDGReference::Save(DATA4 table) const {
   shipments::RowWriter row(table);
   row.Int("SHIPMENTID", SHIPMENTID);
   row.Int("PKG_NO", PKG_NO);
-  row.Bool("EXT_SRC", EXT_SRC);
+  row.OptBool("EXT_SRC", EXT_SRC);  // read tolerantly: older tables lack it
   row.Text("IDG_REF_NO", IDG_REF_NO);
   for (const auto &[column, field] : kPlainTexts) row.Text(column, this->*field);
   row.OptText("ERPCONTACT", ERPCONTACT);

@@ -141,14 +141,16 @@ bool TPackage::Save(std::string_view PackagePath, std::string_view DangerPath) c
   row.Num("DECL_VAL", DECL_VAL);
   row.Num("COD_AMT", COD_AMT);
   row.Bool("CASH_ONLY", CASH_ONLY);
-  row.Int("DEL_CONF", EffectiveDelConfKind());
+  // DEL_CONF and REFERENCE1..4 are read tolerantly, so a table may lack
+  // them: a missing one is no failed write.
+  row.OptInt("DEL_CONF", EffectiveDelConfKind());
   row.OptBool("COS", COS);
   row.OptText("SHIP_REF1", SHIP_REF1);
   row.OptText("SHIP_REF2", SHIP_REF2);
-  row.Text("REFERENCE1", REFERENCE1);
-  row.Text("REFERENCE2", REFERENCE2);
-  row.Text("REFERENCE3", REFERENCE3);
-  row.Text("REFERENCE4", REFERENCE4);
+  row.OptText("REFERENCE1", REFERENCE1);
+  row.OptText("REFERENCE2", REFERENCE2);
+  row.OptText("REFERENCE3", REFERENCE3);
+  row.OptText("REFERENCE4", REFERENCE4);
   row.OptInt("CARTONS", CARTONS);
   row.OptInt("SKIDS", SKIDS);
   row.OptInt("NUMCARTONS", NUMCARTONS);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "config/holidays.h"
 #include "config/messages_test_host.h"
+#include "config/settings.h"
 #include "platform/dates.h"
 
 namespace {
@@ -15,7 +18,7 @@ TDateTime Ymd(const char *text) {
 class HolidaysTest : public ::testing::Test {
  protected:
   void SetUp() override { UseTestDatabase(); }
-  const std::string &Dir() { return FixtureHost("holidays"); }
+  std::string Dir() { return FixtureHost("holidays") + "/ZNRT"; }
 };
 
 TEST_F(HolidaysTest, NextBusinessDaySkipsWeekendsAndTheHolidaysThatApply) {
@@ -56,6 +59,15 @@ TEST_F(HolidaysTest, WithoutTheTableEveryWeekdayIsABusinessDay) {
   std::string none = Dir() + "/missing";
   EXPECT_FALSE(IsHolidayIn(none, "ON", "CA", Ymd("20240701")));
   EXPECT_EQ(platform::DateToYmd(NextBusinessDayIn(none, "ON", "CA", Ymd("20240628"))), "20240701");
+}
+
+TEST_F(HolidaysTest, PlainFormsReadTheSettingsRatingDirectory) {
+  TSystemSettings settings(FixtureHost("holidays") + "/TOLVARIN.INI", false);
+  TSystemSettings *previous = SystemSettings;
+  SystemSettings = &settings;
+  EXPECT_TRUE(IsHoliday("ON", "CA", Ymd("20240603")));
+  EXPECT_EQ(platform::DateToYmd(NextBusinessDay("ON", "CA", Ymd("20240531"))), "20240604");
+  SystemSettings = previous;
 }
 
 }  // namespace

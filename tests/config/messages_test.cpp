@@ -88,6 +88,7 @@ TEST(FormatMessageTextTest, PlaceholdersAndWhatIsLeftAlone) {
       {"%m / %m / %.0m", {MsgNumber(1234.5), MsgNumber(-0.25), MsgNumber(999.6)}, "$1,234.50 / -$0.25 / $1,000"},
       {"[%5s|%-5s|%3d]", {MsgText("ab"), MsgText("cd"), MsgInt(4)}, "[   ab|cd   |  4]"},
       {"100%% sure", {}, "100% sure"},
+      {"[%.3s]", {MsgText("Québec")}, "[Qu]"},
       // Missing values, values of another kind and unknown placeholders.
       {"%s and %s", {MsgText("a")}, "a and %s"},
       {"%d then %s", {MsgText("x"), MsgText("y")}, "%d then y"},

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the message, holiday and service tests: one database handle for
 // the whole test binary, and hostgen installations built from fixtures.
+#include <map>
 #include <string>
 
 #include "config/settings_globals.h"
@@ -14,8 +15,8 @@ inline void UseTestDatabase() {
 
 // The fixture's installation, built once per test binary and fixture folder.
 inline const std::string &FixtureHost(const std::string &subdir) {
-  static std::string messages, holidays, zones;
-  std::string &slot = subdir == "config_messages" ? messages : subdir == "holidays" ? holidays : zones;
-  if (slot.empty()) slot = BuildHost(subdir);
-  return slot;
+  static std::map<std::string, std::string> hosts;
+  std::string &dir = hosts[subdir];
+  if (dir.empty()) dir = BuildHost(subdir);
+  return dir;
 }

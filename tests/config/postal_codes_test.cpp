@@ -12,7 +12,7 @@ using settings_test::Host;
 namespace {
 
 struct Installation {
-  Installation() : host("host"), env(program.path()) { env.Start(host.path()); }
+  Installation() : host("party_host"), env(program.path()) { env.Start(host.path()); }
   Host host;
   Folder program;
   Environment env;

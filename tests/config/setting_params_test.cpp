@@ -127,15 +127,22 @@ TEST(SettingParams, DatesFromTheirPieces) {
 }
 
 TEST(SettingParams, RateSourceFollowsTheRateFiles) {
-  struct {
+  // Every combination of the three files, for each code the key may hold.
+  const char *combos[] = {"", "P", "N", "M", "PN", "PM", "NM", "PNM"};
+  const int expected[3][8] = {
+      {0, 0, 1, 0, 0, 0, 1, 0},  // key 0
+      {0, 0, 1, 0, 1, 2, 1, 1},  // key 1
+      {0, 0, 1, 0, 0, 2, 2, 2},  // key 2 (only NRATES: NRATES on every read)
+  };
+  struct Case {
     int key;
     const char *files;  // P, N, M: PRATES, NRATES, MRATES present
     int expected;
-  } cases[] = {
-      {0, "PNM", 0}, {0, "N", 1}, {0, "M", 0}, {0, "NM", 1}, {0, "", 0},  {0, "PM", 0},
-      {1, "N", 1},   {1, "P", 0}, {1, "PM", 2}, {1, "M", 0}, {2, "MN", 2}, {2, "MP", 2},
-      {2, "M", 0},   {2, "PN", 0}, {5, "", 5},
   };
+  std::vector<Case> cases;
+  for (int key = 0; key < 3; ++key)
+    for (int i = 0; i < 8; ++i) cases.push_back({key, combos[i], expected[key][i]});
+  cases.push_back({5, "", 5});  // above 2: unchanged
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key << " files " << c.files);
     Folder dir;
@@ -215,7 +222,7 @@ TEST(SettingParams, RefusedWriteAtStartupAndShutdownShowsNothing) {
 }
 
 TEST(SettingParams, DimensionalWeightTableIsReadOnce) {
-  settings_test::Host host("dimfact");
+  settings_test::Host host("settings_dimfact");
   Folder program;
   settings_test::Environment env(program.path());
   TSystemSettings &s = env.Start(host.path());

@@ -1,6 +1,7 @@
 // The settings object's start-up over an INI pair: values written every start,
 // directories, declaration lists, units, and refused writes.
 #include "config/settings.h"
+#include "config/settings_install.h"
 
 #include <cstdlib>
 
@@ -154,6 +155,16 @@ TEST(SettingsStart, FreightCredentials) {
     EXPECT_EQ(inst.Value("System Settings", "Freight PWD"), c.rewritten ? InstallValue("PWD") : "P");
     EXPECT_EQ(inst.Value("System Settings", "Freight ALN"), c.rewritten ? InstallValue("ALN") : "A");
   }
+}
+
+TEST(SettingsStart, InstallationFileIsShippedBesideTheProgram) {
+  const std::string shipped = std::string(ORDERS_BINARY_DIR) + "/bin/orderproc-install.ini";
+  ASSERT_TRUE(std::filesystem::exists(shipped));
+  EXPECT_EQ(Folder::Read(shipped), Folder::Read(InstallTemplate()));
+  const TInstallSettings read = ReadInstallSettings(std::string(ORDERS_BINARY_DIR) + "/bin");
+  EXPECT_TRUE(read.Found);
+  EXPECT_EQ(read.FreightPWD, InstallValue("PWD"));
+  EXPECT_FALSE(ReadInstallSettings(std::string(ORDERS_BINARY_DIR)).Found);
 }
 
 TEST(SettingsStart, CaptureInvoiceFollowsElectronicCustomsDocs) {

@@ -15,7 +15,7 @@ namespace {
 
 // The fixture installation with its settings object; loadShipper as start-up does.
 struct Installation {
-  explicit Installation(const std::string &extraIni = "", bool loadShipper = true) : host("host"), env(program.path()) {
+  explicit Installation(const std::string &extraIni = "", bool loadShipper = true) : host("party_host"), env(program.path()) {
     if (!extraIni.empty()) {
       std::ofstream(host / "TOLVARIN.INI", std::ios::app) << extraIni;
     }
@@ -105,7 +105,7 @@ TEST(PartyRecord, InstallationShipperFromTheIniWithoutAMainRecord) {
                {"country defaults to CA", "no Country key", "CA"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Host host("host");
+    Host host("party_host");
     // The old table has no main record.
     std::string ini = Folder::Read(host / "TOLVARIN.INI");
     if (*c.extra) ini.erase(ini.find("Country=US\r\n"), 12);
@@ -267,7 +267,7 @@ TEST(PartyRoutines, DangerousGoodsOptions) {
 }
 
 TEST(PartyRoutines, OptionalColumnsMissingReadFalse) {
-  Host host("host");
+  Host host("party_host");
   Folder program;
   host.Write("TOLVARIN.INI", Folder::Read(host / "TOLVARIN.INI") + "[System Directories]\r\nMulti-Shipper=" +
                                  host.HostPath("old") + "\r\n[System Settings]\r\nMultiShipper=1\r\nTradequill=1\r\n"

@@ -14,7 +14,7 @@ namespace {
 // The old shipper table (no TRADEQUILL, E_INV, DDG_IATA, SH_COUNTRY columns),
 // open on its one record.
 struct OldShipper {
-  OldShipper() : host("host"), env(program.path()) {
+  OldShipper() : host("party_host"), env(program.path()) {
     table = mOpen(CodeBaseHandle, host.HostPath("old") + "\\SHIPPER", "SHIPPER_ID");
     EXPECT_NE(table, nullptr);
     EXPECT_EQ(d4seek(table, "OLD1"), r4success);

@@ -27,6 +27,10 @@ TEST_F(WrapCheckBoxTest, StartsAsABoxBesideALabel) {
 TEST_F(WrapCheckBoxTest, CheckedFromCodeDoesNotClick) {
   TWrapCheckBox w;
   QSignalSpy clicks(&w, &TWrapCheckBox::clicked);
+  w.SetState(Qt::Checked);
+  EXPECT_EQ(w.SubCheckBox->checkState(), Qt::Checked);
+  EXPECT_EQ(clicks.count(), 0);
+  w.SetState(Qt::Unchecked);
   w.SetChecked(true);
   EXPECT_TRUE(w.Checked());
   EXPECT_TRUE(w.SubCheckBox->isChecked());

@@ -60,7 +60,7 @@ inline DATA4 MakeTable(CODE4 db, const std::string &path, const std::vector<xbas
 }
 
 // Runs a command line and gives its standard output.
-inline std::string Run(const std::string &cmd, int *status = nullptr) {
+inline std::string RunCommand(const std::string &cmd, int *status = nullptr) {
   std::string out;
   FILE *p = popen(cmd.c_str(), "r");
   if (p == nullptr) return out;

@@ -78,12 +78,13 @@ void TWrapCheckBox::SetAlignment(TAlignment value) {
   int inset = Inset();
   QRect box = SubCheckBox->geometry();
   QRect label = SubLabel->geometry();
+  // The box's own (empty) caption goes to the side away from the label.
   if (value == TAlignment::taLeftJustify) {
     box.moveLeft(inset + 1);
     label.moveLeft(inset + 20);
-    SubCheckBox->setLayoutDirection(Qt::RightToLeft);
-  } else {
     SubCheckBox->setLayoutDirection(Qt::LeftToRight);
+  } else {
+    SubCheckBox->setLayoutDirection(Qt::RightToLeft);
     label.moveLeft(inset + 1);
     box.moveLeft(width() - inset - 14);
   }
