@@ -69,6 +69,8 @@ const std::vector<TagDef> &Tags() {
        [](const Row &r) { return xbase::EncodeCharKey(r.cust + " " + std::to_string(r.amount), 40); }},
       {{"CUSTU", "CUST", "", 10, 'C', false, true}, nullptr,
        [](const Row &r) { return xbase::EncodeCharKey(r.cust, 10); }},
+      {{"NOTES", "NOTES", "", 240, 'C', false, false}, nullptr,  // two entries per interior node: a deep tree
+       [](const Row &r) { return xbase::EncodeCharKey(r.cust + std::string(r.jdn % 200, '-') + "|", 240); }},
   };
   return defs;
 }
