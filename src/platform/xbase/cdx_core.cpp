@@ -140,8 +140,23 @@ bool Core::Load(std::string &err) {
   pager.SetFreeHead(Get32(h + 4));
   counter_ = Get32BE(h + 8);
 
+  // Tag entries live as long as the core (cursors point at them): an entry
+  // not found again, or found damaged, stays behind marked gone.
   std::vector<std::unique_ptr<TagState>> old;
   old.swap(tags);
+  bool ok = ReadDirectory(old, err);
+  for (auto &o : old) {
+    if (!o) continue;
+    o->gone = true;
+    ++o->generation;
+    tags.push_back(std::move(o));
+  }
+  if (ok) Remember();
+  return ok;
+}
+
+bool Core::ReadDirectory(std::vector<std::unique_ptr<TagState>> &old, std::string &err) {
+  const std::string where = "index " + pager.Path() + ": ";
   Tree walk(pager, dir);
   Path p;
   std::string key;
@@ -158,20 +173,18 @@ bool Core::Load(std::string &err) {
     for (auto &o : old)
       if (o && o->info.name == name && o->tree.headerOffset == off) t = std::move(o);
     if (!t) t = std::make_unique<TagState>();
-    if (!ReadTagHeader(name, off, *t, err)) return false;
+    bool read = ReadTagHeader(name, off, *t, err);
+    if (!read) {
+      t->gone = true;
+      ++t->generation;
+    }
     tags.push_back(std::move(t));
+    if (!read) return false;
   }
   if (r < 0) {
     err = where + "tag directory: " + err;
     return false;
   }
-  for (auto &o : old) {  // cursors may still hold them
-    if (!o) continue;
-    o->gone = true;
-    ++o->generation;
-    tags.push_back(std::move(o));
-  }
-  Remember();
   return true;
 }
 
