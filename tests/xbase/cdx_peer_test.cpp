@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
     }
     ASSERT_TRUE(f->Flush(err)) << err;
   }
+  ASSERT_EQ(cdxtest::StructureCheck().Run(path, {{"AMOUNT", '\0'}, {"ODATE", '\0'}, {"ODATED", '\0'}}), "");
   auto f = xbase::CdxFile::Open(path, true, err);
   ASSERT_TRUE(f) << err;
   for (const TagDef &t : Tags())
