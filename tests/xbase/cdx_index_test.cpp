@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -267,6 +268,7 @@ TEST_F(CdxIndex, FreedPagesAreReused) {
   off_t full = size();
   fill(false);
   EXPECT_TRUE(Walk("NAME").empty());
+  EXPECT_EQ(cdxtest::StructureCheck().Run(path), "");  // every emptied page is on the free chain
   Reopen();
   fill(true);
   EXPECT_LE(size(), full + 4 * 512);
