@@ -44,8 +44,11 @@ void Walk(xbase::CdxCursor &c, bool backwards, size_t limit) {
   int r = backwards ? c.Last() : c.First();
   while (r == 0 && ++steps <= limit) r = backwards ? c.Prev() : c.Next();
   ASSERT_LE(steps, limit) << "endless walk";
-  if (r == -1) EXPECT_FALSE(c.LastError().empty());
-  else EXPECT_EQ(r, 3);
+  if (r == -1) {
+    EXPECT_FALSE(c.LastError().empty());
+  } else {
+    EXPECT_EQ(r, 3);
+  }
 }
 
 void Exercise(const std::string &path, std::mt19937 &rng) {
@@ -70,7 +73,9 @@ void Exercise(const std::string &path, std::mt19937 &rng) {
       EXPECT_TRUE(s == 0 || s == 2 || s == 3 || s == -1) << s;
       c->SeekEntry(key, r);
       c->Next();
-      if (!f->Insert(info.name, key, 4000 + r, err)) EXPECT_FALSE(err.empty());
+      if (!f->Insert(info.name, key, 4000 + r, err)) {
+        EXPECT_FALSE(err.empty());
+      }
       f->Remove(info.name, key, r, err);
     }
   }
@@ -130,7 +135,9 @@ TEST(CdxDamage, DamageUnderAnOpenFileFailsCleanly) {
     std::string bad = Damage(good, rng);
     if (bad.size() >= 12) bad[11] = static_cast<char>(bad[11] + 1);  // the counter moves, as after a write
     Write(path, bad);
-    if (!f->Refresh(err)) EXPECT_FALSE(err.empty());
+    if (!f->Refresh(err)) {
+      EXPECT_FALSE(err.empty());
+    }
     for (size_t i = 0; i < cursors.size(); ++i) {
       Walk(*cursors[i], rng() % 2, 20000);
       cursors[i]->Seek(Key(kTags[i], rng() % 900));

@@ -121,7 +121,9 @@ TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
   auto f = xbase::CdxFile::Open(path, true, err);
   ASSERT_TRUE(f) << err;
   for (const TagDef &t : Tags())
-    if (t.info.keyType != 'C') ASSERT_TRUE(f->SetKeyType(t.info.name, t.info.keyType, err)) << err;
+    if (t.info.keyType != 'C') {
+      ASSERT_TRUE(f->SetKeyType(t.info.name, t.info.keyType, err)) << err;
+    }
 
   std::vector<std::string> names = Lines("index_dump --type char '" + path + "' 2>&1");
   std::vector<std::string> ours;
