@@ -31,6 +31,7 @@ void Put32BE(unsigned char *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 uint64_t Mask(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+uint64_t Shr(uint64_t v, unsigned bits) { return bits >= 64 ? 0 : v >> bits; }
 
 // Bit layout of a leaf's entry table, as widely read: record number in the
 // low bits, then the duplicate count, then the trailing count.
@@ -130,7 +131,7 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     uint64_t v = 0;
     for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
     uint64_t rec = v & Mask(rb);
-    size_t dup = (v >> rb) & Mask(db), trail = (v >> (rb + db)) & Mask(tb);
+    size_t dup = Shr(v, rb) & Mask(db), trail = Shr(v, rb + db) & Mask(tb);
     if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
     if (dup + trail > kl || (i == 0 && dup > 0)) return Fail(err, out.offset, "bad duplicate/trailing counts");
     size_t len = kl - dup - trail;
