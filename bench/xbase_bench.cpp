@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -223,14 +224,32 @@ BENCHMARK(BM_OpenSeekClose_SQLite);
 BENCHMARK(BM_Append_Engine)->Iterations(20000);
 BENCHMARK(BM_Append_SQLite)->Iterations(20000);
 
-// Keeps each run's time per iteration for the ratio table.
+// Keeps each benchmark's time per iteration for the ratio table: the median
+// of its repetitions (--benchmark_repetitions), or its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run &r : runs) {
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") medians[name] = r.GetAdjustedRealTime();
+      } else {
+        samples[name].push_back(r.GetAdjustedRealTime());
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  bool Time(const std::string &name, double &out) {
+    if (auto m = medians.find(name); m != medians.end()) return out = m->second, true;
+    auto s = samples.find(name);
+    if (s == samples.end() || s->second.empty()) return false;
+    std::vector<double> v = s->second;
+    std::sort(v.begin(), v.end());
+    out = v[v.size() / 2];
+    return true;
+  }
+  std::map<std::string, double> medians;
+  std::map<std::string, std::vector<double>> samples;
 };
 
 }  // namespace
@@ -259,9 +278,9 @@ int main(int argc, char **argv) {
                {"open-seek-read-close", "BM_OpenSeekClose_Engine", "BM_OpenSeekClose_SQLite", 1.0},
                {"append, all tags kept", "BM_Append_Engine/iterations:20000", "BM_Append_SQLite/iterations:20000", 2.0}};
   for (const auto &p : pairs) {
-    auto e = reporter.times.find(p.engine), s = reporter.times.find(p.sqlite);
-    if (e == reporter.times.end() || s == reporter.times.end() || s->second <= 0) continue;
-    std::printf("  %-24s %6.2fx  (goal <= %.1fx)\n", p.name, e->second / s->second, p.goal);
+    double e = 0, s = 0;
+    if (!reporter.Time(p.engine, e) || !reporter.Time(p.sqlite, s) || s <= 0) continue;
+    std::printf("  %-24s %6.2fx  (goal <= %.1fx)\n", p.name, e / s, p.goal);
   }
   std::error_code ec;
   std::filesystem::remove_all(gDir, ec);

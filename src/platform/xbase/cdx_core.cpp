@@ -284,15 +284,16 @@ bool Core::Flush(std::string &err) {
   return true;
 }
 
-bool Core::Refresh(std::string &err) {
+bool Core::Refresh(bool statSize, std::string &err) {
   if (changed || pager.HasDirty()) return true;  // our own batch, under our lock
   unsigned char h[12];
   if (!pager.ReadAt(0, h, sizeof h, err)) return false;
-  uint64_t size = pager.FileSize();
-  if (!pager.StatSize(err)) return false;
-  if (Get32(h) == knownRoot_ && Get32(h + 4) == knownFree_ && Get32BE(h + 8) == counter_ &&
-      pager.FileSize() == size && size == knownSize_)
-    return true;
+  bool same = Get32(h) == knownRoot_ && Get32(h + 4) == knownFree_ && Get32BE(h + 8) == counter_;
+  if (same && statSize) {
+    if (!pager.StatSize(err)) return false;
+    same = pager.FileSize() == knownSize_;
+  }
+  if (same) return true;
   pager.Drop();
   return Load(err);
 }

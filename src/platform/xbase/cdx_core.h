@@ -32,7 +32,8 @@ public:
   TagState *Find(std::string_view name) const;
   bool AddTag(const CdxTagInfo &info, std::string &err);
   bool Flush(std::string &err);
-  bool Refresh(std::string &err);
+  // statSize: also re-read the file size (before changes).
+  bool Refresh(bool statSize, std::string &err);
   // Writes a fresh header and an empty directory.
   bool Format(std::string &err);
 

@@ -71,7 +71,8 @@ public:
   }
 
   bool Flush(std::string &err) override { return core_->Flush(err); }
-  bool Refresh(std::string &err) override { return core_->Refresh(err); }
+  bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
+  bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
   int Fd() const override { return core_->pager.Fd(); }
 
 private:

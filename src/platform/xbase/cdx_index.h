@@ -88,11 +88,15 @@ public:
   // Costs one write per changed page plus one for the header, so a batch of
   // changes under one lock is far cheaper than a flush per change.
   virtual bool Flush(std::string &err) = 0;
-  // Re-reads after another process changed the file (header counter moved).
-  // Cheap when nothing changed (one small read). Does nothing while this
-  // handle has unflushed changes (the caller still holds its write lock).
-  // Cursors stay valid: their next move finds their entry again.
+  // Re-reads after another process changed the file (header counter, root
+  // or free chain moved). Cheap when nothing changed (one small read). Does
+  // nothing while this handle has unflushed changes (the caller still holds
+  // its write lock). Cursors stay valid: their next move finds their entry
+  // again. A page beyond the size known here makes a read re-check the size.
   virtual bool Refresh(std::string &err) = 0;
+  // Refresh before changes: also re-reads the file size, so that new pages
+  // never land on pages another program added without telling the header.
+  virtual bool RefreshForWrite(std::string &err) = 0;
   virtual int Fd() const = 0;
 };
 

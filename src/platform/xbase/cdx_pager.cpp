@@ -13,9 +13,10 @@ namespace xbase::cdx {
 namespace {
 
 // Enough for the upper levels of every tag and the hot leaves; a cached seek
-// then touches no system call.
+// then touches no system call. Bounded per open file, as many tables are open
+// at once; a miss costs one read of a page the system has cached.
 constexpr size_t kMaxNodes = 1u << 17;
-constexpr size_t kMaxBytes = 64u << 20;
+constexpr size_t kMaxBytes = 16u << 20;
 constexpr uint16_t kFreeAttr = 0xFF;
 
 std::string HexOffset(uint32_t off) {
@@ -99,19 +100,39 @@ std::shared_ptr<Node> Pager::Get(uint32_t off, const KeyShape &shape, std::strin
     s->referenced = true;
     return s->node;
   }
-  if (!IsPage(off, size_)) {
-    err = "index " + path_ + ": page pointer " + HexOffset(off) + " is outside the file";
-    return nullptr;
-  }
-  unsigned char page[kPageSize];
-  if (!ReadAt(off, page, kPageSize, err)) return nullptr;
   auto node = std::make_shared<Node>();
-  if (!DecodeNode(page, off, shape, size_, *node, err)) {
-    err = "index " + path_ + ": " + err;
-    return nullptr;
+  // Readers do not re-read the size on every refresh: a page that lies, or
+  // points, past the size known here is tried once more against the file as
+  // it is now.
+  if (!ReadNode(off, shape, *node, err)) {
+    if (!Regrow()) return nullptr;
+    node = std::make_shared<Node>();
+    if (!ReadNode(off, shape, *node, err)) return nullptr;
   }
   Admit(node);
   return node;
+}
+
+bool Pager::ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::string &err) {
+  if (!IsPage(off, size_)) {
+    err = "index " + path_ + ": page pointer " + HexOffset(off) + " is outside the file";
+    return false;
+  }
+  unsigned char page[kPageSize];
+  if (!ReadAt(off, page, kPageSize, err)) return false;
+  if (!DecodeNode(page, off, shape, size_, node, err)) {
+    err = "index " + path_ + ": " + err;
+    return false;
+  }
+  return true;
+}
+
+bool Pager::Regrow() {
+  if (HasDirty()) return false;  // our own new pages are not in the file yet
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= size_) return false;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 std::shared_ptr<Node> Pager::Allocate(const KeyShape &shape, bool leaf, std::string &err) {

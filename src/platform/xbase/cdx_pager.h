@@ -53,6 +53,9 @@ public:
   void MarkDirty(Node &n);
 
 private:
+  bool ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::string &err);
+  // Takes a larger size from the file system; false when it did not grow.
+  bool Regrow();
   bool WriteNode(Node &n, std::string &err);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();

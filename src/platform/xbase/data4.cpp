@@ -1,9 +1,13 @@
 #include "platform/xbase/data4.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 #include "platform/xbase/field_value.h"
 #include "platform/xbase/table_access.h"
@@ -19,6 +23,24 @@ char KeyTypeOf(VType t) { return static_cast<char>(t); }
 
 bool AllBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// The handles of this process that hold a pending change. Handles are used by
+// one thread at a time; the list itself may be touched from any.
+std::mutex gPendingMutex;
+std::vector<Data4 *> gPending;
+std::atomic<size_t> gPendingCount{0};
+
+void AddPending(Data4 *d) {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.push_back(d);
+  gPendingCount = gPending.size();
+}
+
+void DropPending(Data4 *d) {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.erase(std::remove(gPending.begin(), gPending.end(), d), gPending.end());
+  gPendingCount = gPending.size();
+}
+
 }  // namespace
 
 std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<EngineSettings> settings,
@@ -28,6 +50,11 @@ std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<
   d->settings_ = std::move(settings);
   d->dbf_ = DbfFile::Open(path, err);
   if (!d->dbf_) return nullptr;
+  struct stat st {};
+  if (fstat(d->dbf_->Fd(), &st) == 0) {
+    d->fileDev_ = static_cast<uint64_t>(st.st_dev);
+    d->fileIno_ = static_cast<uint64_t>(st.st_ino);
+  }
   const std::string cdxPath = SiblingPath(path, "CDX");
   if (FileExistsAt(cdxPath)) {
     d->cdx_ = CdxFile::Open(cdxPath, d->dbf_->ReadOnly(), err);
@@ -46,6 +73,11 @@ std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<
 }
 
 Data4::~Data4() {
+  std::string err;
+  if (!FlushRecord(err)) {
+    SetError(err);
+    LogEngineError(err);
+  }
   UnlockAll();
   cursor_.reset();
   cdx_.reset();
@@ -140,8 +172,8 @@ bool Data4::ReadLockIndex() {
   return true;
 }
 
-bool Data4::RefreshIndex(std::string &err) {
-  if (!cdx_->Refresh(err)) return false;
+bool Data4::RefreshIndex(std::string &err, bool forWrite) {
+  if (!(forWrite ? cdx_->RefreshForWrite(err) : cdx_->Refresh(err))) return false;
   return SetKeyTypes(err);
 }
 
@@ -157,7 +189,7 @@ bool Data4::WriteLockIndex(std::string &err) {
     err = "the index is locked by another program";
     return false;
   }
-  if (!RefreshIndex(err)) {
+  if (!RefreshIndex(err, true)) {
     UnlockIndex();
     return false;
   }
@@ -183,6 +215,7 @@ int Data4::FromCursor(int r) {
 }
 
 int Data4::Top() {
+  Leave();
   if (selected_ < 0) {
     if (dbf_->RecordCount() == 0 || !Load(1)) {
       NoRecord();
@@ -197,6 +230,7 @@ int Data4::Top() {
 }
 
 int Data4::Bottom() {
+  Leave();
   if (selected_ < 0) {
     uint32_t n = dbf_->RecordCount();
     if (n == 0 || !Load(n)) {
@@ -212,6 +246,7 @@ int Data4::Bottom() {
 }
 
 int Data4::Go(uint32_t recno) {
+  Leave();
   if (recno < 1 || recno > dbf_->RecordCount() || !Load(recno)) {
     NoRecord();
     return r4eof;
@@ -231,6 +266,7 @@ int Data4::Reposition() {
 }
 
 int Data4::Skip(long count) {
+  Leave();
   if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
   if (selected_ < 0) {
     const int64_t n = dbf_->RecordCount();
@@ -319,6 +355,7 @@ bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
 }
 
 int Data4::Seek(const std::string &key, bool longer) {
+  Leave();
   if (selected_ < 0) {
     SetError("seek without a selected tag");
     NoRecord();
@@ -344,6 +381,7 @@ int Data4::Seek(const std::string &key, bool longer) {
 }
 
 int Data4::SeekNext(const std::string &key, bool longer) {
+  Leave();
   if (selected_ < 0 || recno_ == 0 || longer || curKey_ != key) return Seek(key, longer);
   if (!ReadLockIndex()) {
     NoRecord();
@@ -358,6 +396,7 @@ int Data4::SeekNext(const std::string &key, bool longer) {
 }
 
 bool Data4::StepInTag() {
+  Leave();
   if (selected_ < 0 || recno_ == 0) return false;
   if (!ReadLockIndex()) return false;
   int pos = Reposition();
@@ -376,7 +415,26 @@ bool Data4::IndexEntry(const TagState &tag, const std::string &key, uint32_t rec
   return true;
 }
 
-bool Data4::Store(const std::string &changed, std::string &err) {
+bool Data4::Stage(const std::string &changed, std::string &err) {
+  if (dbf_->ReadOnly()) {
+    err = dbf_->Path() + " is read-only";
+    return false;
+  }
+  if (!pending_) {
+    stored_ = rec_;
+    indexed_ = true;
+    pending_ = true;
+    AddPending(this);
+  }
+  rec_ = changed;
+  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  return true;
+}
+
+bool Data4::FlushRecord(std::string &err) {
+  if (!pending_) return true;
+  pending_ = false;
+  DropPending(this);
   struct Change {
     const TagState *tag;
     bool oldIn, newIn;
@@ -385,14 +443,18 @@ bool Data4::Store(const std::string &changed, std::string &err) {
   std::vector<Change> changes;
   for (const TagState &t : tags_) {
     Change c{&t, false, false, {}, {}};
-    c.oldIn = KeyFor(t, rec_, recno_, c.oldKey);
-    c.newIn = KeyFor(t, changed, recno_, c.newKey);
+    c.oldIn = indexed_ && KeyFor(t, stored_, recno_, c.oldKey);
+    c.newIn = KeyFor(t, rec_, recno_, c.newKey);
     if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
   }
-  if (!changes.empty() && !WriteLockIndex(err)) return false;
-  bool ok = dbf_->WriteRecord(recno_, changed, err);
-  const bool written = ok;
-  if (ok) {
+  const bool rewrite = rec_ != stored_;
+  if (changes.empty() && !rewrite) return true;
+  if (!changes.empty() && !WriteLockIndex(err)) {
+    err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + err;
+    return false;
+  }
+  bool ok = !rewrite || dbf_->WriteRecord(recno_, rec_, err);
+  if (ok) {  // the keys follow the written record even when one index step fails
     for (const Change &c : changes) {
       if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
       if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
@@ -400,11 +462,36 @@ bool Data4::Store(const std::string &changed, std::string &err) {
     if (!changes.empty() && !cdx_->Flush(err)) ok = false;
   }
   if (!changes.empty()) UnlockIndex();
-  if (written) {  // the file holds the new record even when an index step failed
-    rec_ = changed;
-    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  }
+  if (!ok) err = dbf_->Path() + ": record " + std::to_string(recno_) + ": " + err;
   return ok;
+}
+
+void Data4::Leave() {
+  std::string err;
+  if (!FlushRecord(err)) {
+    SetError(err);
+    LogEngineError(err);
+  }
+  FlushPeers();
+}
+
+// Another handle of the table in this process may hold a change this one is
+// about to read past; it is written first, as if that handle had moved.
+void Data4::FlushPeers() {
+  if (gPendingCount.load(std::memory_order_relaxed) == 0) return;
+  std::vector<Data4 *> peers;
+  {
+    std::lock_guard<std::mutex> lock(gPendingMutex);
+    for (Data4 *d : gPending)
+      if (d != this && d->fileDev_ == fileDev_ && d->fileIno_ == fileIno_) peers.push_back(d);
+  }
+  for (Data4 *d : peers) {
+    std::string err;
+    if (!d->FlushRecord(err)) {
+      d->SetError(err);
+      LogEngineError(err);
+    }
+  }
 }
 
 bool Data4::AppendBlank(std::string &err) {
@@ -412,47 +499,53 @@ bool Data4::AppendBlank(std::string &err) {
     err = dbf_->Path() + " is read-only";
     return false;
   }
+  Leave();
   if (!LockByte(dbf_->Fd(), kHeaderLockOffset, true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
     return false;
   }
-  const bool indexed = cdx_ && !tags_.empty();
-  if (indexed && !WriteLockIndex(err)) {
-    UnlockByte(dbf_->Fd(), kHeaderLockOffset);
-    return false;
-  }
   const std::string blank = dbf_->BlankRecord();
   uint32_t n = 0;
-  bool ok = dbf_->AppendRecord(blank, n, err);
-  if (ok && indexed) {
-    std::string key;
-    for (const TagState &t : tags_)
-      if (KeyFor(t, blank, n, key) && !IndexEntry(t, key, n, true, err)) ok = false;
-    if (!cdx_->Flush(err)) ok = false;
-  }
-  if (indexed) UnlockIndex();
+  const bool ok = dbf_->AppendRecord(blank, n, err);
   UnlockByte(dbf_->Fd(), kHeaderLockOffset);
-  if (n == 0) return false;
+  if (!ok) return false;
   recno_ = n;
   rec_ = blank;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  return ok;
+  // The keys go in with the record's first values, when it is left.
+  if (cdx_ && !tags_.empty()) {
+    stored_ = blank;
+    indexed_ = false;
+    pending_ = true;
+    AddPending(this);
+  }
+  return true;
 }
 
 bool Data4::Lock(uint32_t recno) {
+  Leave();
   if (locks_.count(recno)) return true;
   if (!LockByte(dbf_->Fd(), RecordLockOffset(recno), true)) return false;
   locks_.insert(recno);
   return true;
 }
 
-void Data4::UnlockAll() {
-  if (!dbf_) return;
+bool Data4::UnlockAll() {
+  if (!dbf_) return true;
+  // A change made under the lock reaches the file before anybody else may take it.
+  std::string err;
+  const bool ok = FlushRecord(err);
+  if (!ok) {
+    SetError(err);
+    LogEngineError(err);
+  }
   for (uint32_t r : locks_) UnlockByte(dbf_->Fd(), RecordLockOffset(r));
   locks_.clear();
+  return ok;
 }
 
 bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
+  if (!FlushRecord(err)) return false;
   if (FindTag(def.name) >= 0) {
     err = "tag " + def.name + " exists";
     return false;

@@ -59,7 +59,11 @@ public:
   const std::string &CurrentKey() const { return curKey_; }
   bool StepInTag();  // moves to the next entry of the selected tag; false at the end
 
-  // Changes the current record through edit and keeps every tag current.
+  // Changes the current record through edit. The change stays in the record
+  // buffer (this handle reads it at once) and reaches the table and every tag
+  // when the record is left: any move or seek, an append, a lock or unlock,
+  // a close, or FlushRecord. Before this process's handles read the table,
+  // they write the pending change of any other handle of the same table.
   template <class F>
   bool Modify(F edit, std::string &err) {
     if (recno_ == 0) {
@@ -68,11 +72,15 @@ public:
     }
     std::string changed = rec_;
     if (!edit(changed, err)) return false;
-    return Store(changed, err);
+    return Stage(changed, err);
   }
   bool AppendBlank(std::string &err);
+  // Writes the current record's pending change and its keys; true when none.
+  bool FlushRecord(std::string &err);
   bool Lock(uint32_t recno);
-  void UnlockAll();
+  // Writes the pending change, then frees every record lock; false when the
+  // write failed (the locks are freed all the same).
+  bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
   void SetError(const std::string &err) { settings_->lastError = err; }
@@ -82,14 +90,18 @@ private:
   bool LoadTags(std::string &err);
   bool Load(uint32_t recno);
   void NoRecord();
-  bool Store(const std::string &changed, std::string &err);
+  bool Stage(const std::string &changed, std::string &err);
+  // Before a move: writes this handle's pending change and those of the other
+  // handles of the table in this process; a failure is reported and logged.
+  void Leave();
+  void FlushPeers();
   // The tag's key of rec; false when the FOR filter leaves the record out.
   bool KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, std::string &key,
               bool ignoreFilter = false) const;
   bool IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err);
   bool ReadLockIndex();
   bool WriteLockIndex(std::string &err);
-  bool RefreshIndex(std::string &err);
+  bool RefreshIndex(std::string &err, bool forWrite = false);
   bool SetKeyTypes(std::string &err);
   void UnlockIndex();
   int FromCursor(int r);
@@ -105,6 +117,13 @@ private:
   std::string rec_;
   std::string curKey_;
   std::set<uint32_t> locks_;
+  // The pending change: rec_ differs from stored_, the record as the table
+  // and (when indexed_) the tags hold it. indexed_ is false after an append,
+  // whose keys are all still to be added.
+  bool pending_ = false;
+  bool indexed_ = true;
+  std::string stored_;
+  uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
 };
 
 }  // namespace xbase

@@ -80,8 +80,15 @@ DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
 }
 
 int d4close(DATA4 t) {
+  if (t == nullptr) return 0;
+  std::string err;
+  const bool ok = t->FlushRecord(err);
+  if (!ok) {
+    t->SetError(err);
+    xbase::LogEngineError(err);
+  }
   delete t;
-  return 0;
+  return ok ? 0 : -1;
 }
 
 // ---- fields of the current record -----------------------------------------------
@@ -235,8 +242,8 @@ int d4lock(DATA4 t, long recno) {
 }
 
 int d4unlock(DATA4 t) {
-  if (t != nullptr) t->UnlockAll();
-  return 0;
+  if (t == nullptr) return 0;
+  return t->UnlockAll() ? 0 : -1;
 }
 
 int d4appendBlank(DATA4 t) {
