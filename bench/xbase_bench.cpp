@@ -153,16 +153,29 @@ void BM_Seek_SQLite(benchmark::State &state) {
   sqlite3_close(db);
 }
 
+// Resident memory in kB, to show that opening and closing keeps nothing behind.
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void BM_OpenSeekClose_Engine(benchmark::State &state) {
   CODE4 db = OpenData();
   const auto keys = SeekKeys();
   size_t i = 0;
+  long before = 0;
   for (auto _ : state) {
     DATA4 t = mOpen(db, TablePath(), "KEY");
     if (d4seek(t, keys[i++ & 4095]) != r4success) state.SkipWithError("not found");
     benchmark::DoNotOptimize(fetch(t, "DAY"));
     d4close(t);
+    if (i == 100) before = ResidentKb();  // after the allocator has settled
   }
+  if (i > 100) state.counters["rss_growth_kB"] = static_cast<double>(ResidentKb() - before);
   CloseData(db);
 }
 
