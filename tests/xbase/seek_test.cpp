@@ -76,6 +76,29 @@ TEST_F(Seek, SeekNextWalksEqualKeysInRecordOrder) {
   d4close(t);
 }
 
+TEST_F(Seek, CharacterKeysCompareAsUnsignedBytes) {
+  xbtest::ScratchDir dir;
+  DATA4 t = xbtest::MakeTable(db_, dir / "BYTES.DBF", {{"NAME", 'C', 6, 0}});
+  ASSERT_NE(t, nullptr);
+  std::string err;
+  ASSERT_TRUE(xbase::CreateTag(t, "NAME", "NAME", "", false, false, err)) << err;
+  ASSERT_EQ(d4tagSelect(t, "NAME"), 0);
+  // Windows-1252: É 0xC9, ñ 0xF1 sort after every ASCII letter; '*' before digits.
+  const char *names[] = {"ñu", "Zoe", "Émile", "*", "a", "1", "A1"};
+  for (const char *n : names) {
+    ASSERT_EQ(d4appendBlank(t), 0);
+    ASSERT_TRUE(replace(t, "NAME", n));
+  }
+  std::vector<std::string> order;
+  for (int r = d4top(t); r == r4success; r = d4skip(t, 1)) order.push_back(fetch(t, "NAME"));
+  EXPECT_EQ(order, (std::vector<std::string>{"*", "1", "A1", "Zoe", "a", "Émile", "ñu"}));
+  EXPECT_EQ(d4seek(t, "Émile"), r4success);
+  EXPECT_EQ(d4recNo(t), 3);
+  EXPECT_EQ(d4seek(t, "b"), r4after);  // next greater: the first byte >= 0x80
+  EXPECT_EQ(fetch(t, "NAME"), "Émile");
+  d4close(t);
+}
+
 TEST_F(Seek, NumericDateAndLogicalTags) {
   DATA4 t = Open("ORDERS", "AMOUNT");
   ASSERT_NE(t, nullptr);

@@ -161,13 +161,47 @@ TEST_F(TableFields, ReplaceRules) {
   EXPECT_TRUE(dtreplace(t, "WHEN", 0));
   EXPECT_EQ(fetch(t, "WHEN"), "");
   EXPECT_FALSE(replace(t, "WHEN", "2024-02-29"));
-  // Writes reach the file at once: a second handle sees them.
+  // A second handle sees the writes.
   DATA4 other = mOpen(db_, dir_ / "R", nullptr);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(fetch(other, "TXT"), "ab");
   EXPECT_EQ(fetch(other, "NUM"), "");
   d4close(other);
+  // Numbers are stored right-aligned with the field's decimals and '.' as the point.
+  EXPECT_TRUE(ireplace(t, "NUM", -2));
+  EXPECT_TRUE(treplace(t, "FLAG", false));
   d4close(t);
+  EXPECT_NE(xbtest::ReadAll(dir_ / "R.DBF").find(" ab   -2.00  3F        \x1A"), std::string::npos);
+}
+
+TEST_F(TableFields, OpenFindsTheTableByAnyCaseAndSeparator) {
+  ASSERT_EQ(mkdir((dir_ / "Sub").c_str(), 0755), 0);
+  std::string err;
+  ASSERT_TRUE(xbase::CreateTable(dir_ / "Sub/NAME.DBF", {{"A", 'C', 3, 0}}, 0x03, 0x03, err)) << err;
+  DATA4 shp = Make("Sub/ORDERS.SHP", {{"B", 'C', 3, 0}});
+  ASSERT_NE(shp, nullptr);
+  ASSERT_TRUE(xbase::CreateTag(shp, "B", "B", "", false, false, err)) << err;
+  d4close(shp);
+  const std::string winDir = dir_.path() + "\\";
+  struct Case {
+    std::string path;
+    const char *tag;
+    const char *field;  // the table's field; null when the open must fail
+  } cases[] = {
+      {dir_ / "Sub/NAME", nullptr, "A"},              // ".DBF" is added
+      {winDir + "sub\\name", nullptr, "A"},            // "\" and any case
+      {winDir + "\\SUB\\\\Name.Dbf", nullptr, "A"},  // doubled separators
+      {winDir + "sub\\orders.shp", "b", "B"},         // another extension, its index beside it
+      {winDir + "SUB\\ORDERS", nullptr, nullptr},     // no ORDERS.DBF
+      {winDir + "SUB\\NAME.SHP", nullptr, nullptr},
+      {winDir + "sub\\orders.shp", "NOSUCH", nullptr},
+  };
+  for (const Case &c : cases) {
+    DATA4 t = mOpen(db_, c.path, c.tag);
+    EXPECT_EQ(t != nullptr, c.field != nullptr) << c.path;
+    if (t && c.field) EXPECT_NE(d4field(t, c.field), nullptr) << c.path;
+    d4close(t);
+  }
 }
 
 TEST_F(TableFields, HeaderCountDateAndEndMarkAreKept) {
@@ -241,11 +275,16 @@ TEST_F(TableFields, RecordOrderMovesAndDeletedFlag) {
 }
 
 TEST_F(TableFields, MissingFieldsAreReportedUnlessSwitchedOff) {
-  DATA4 t = Make("MF.DBF", {{"HERE", 'C', 3, 0}});
+  DATA4 t = Make("MF.DBF", {{"HERE", 'C', 3, 0}, {"TENLETTERS", 'C', 2, 0}});
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(d4appendBlank(t), 0);
   EXPECT_NE(d4field(t, "here"), nullptr);
   EXPECT_EQ(d4field(t, "GONE"), nullptr);
+  EXPECT_NE(d4field(t, "TenLetters"), nullptr);
+  EXPECT_EQ(d4field(t, "TENLETTERSX"), nullptr);
+  EXPECT_EQ(d4field(t, "TENLETTER"), nullptr);
+  EXPECT_TRUE(replace(t, "tenletters", "ok"));
+  EXPECT_EQ(fetch(t, "TENLETTERS"), "ok");
   const std::string log = dir_ / "log.txt";
   ::setenv("ORDERS_LOG", log.c_str(), 1);
   EXPECT_EQ(fetch(t, "GONE"), "");
