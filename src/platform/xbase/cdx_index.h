@@ -8,9 +8,10 @@
 // descending record order there).
 //
 // Sharing: this layer takes no locks. The caller holds the index lock (Fd())
-// around every change: Refresh() after taking it, then Insert/Remove/AddTag,
-// then Flush() before releasing it. Readers call Refresh() under their lock
-// before seeking, so a change made by another process is seen.
+// around every change: RefreshForWrite() after taking it, then
+// Insert/Remove/AddTag, then Flush() before releasing it. Readers call
+// Refresh() under their lock before seeking, so a change made by another
+// process is seen.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -546,6 +546,7 @@ bool Data4::UnlockAll() {
 
 bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
   if (!FlushRecord(err)) return false;
+  FlushPeers();  // the new tag is built from the records as the file has them
   if (FindTag(def.name) >= 0) {
     err = "tag " + def.name + " exists";
     return false;

@@ -49,6 +49,11 @@ double dfetch(DATA4 t, std::string_view field);
 bool tfetch(DATA4 t, std::string_view field);
 TDateTime dtfetch(DATA4 t, std::string_view field);  // blank gives 0
 // False when the field is missing, the value does not fit, or the write failed.
+// A write changes the current record at once for this handle (and for the
+// process's other handles of the table, which write it before they read);
+// the record and its index keys reach the files when the record is left: a
+// move or seek, an append, a lock or unlock, or the close. A failure then is
+// logged and kept for code4lastError, and d4unlock / d4close answer -1.
 bool replace(DATA4 t, std::string_view field, std::string_view value);
 bool ireplace(DATA4 t, std::string_view field, int64_t value);
 bool dreplace(DATA4 t, std::string_view field, double value);
