@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the engine tests: a scratch folder and small tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -57,6 +58,16 @@ inline DATA4 MakeTable(CODE4 db, const std::string &path, const std::vector<xbas
   DATA4 t = mOpen(db, path, nullptr);
   if (t == nullptr) ADD_FAILURE() << code4lastError(db);
   return t;
+}
+
+// A one-byte write lock taken outside the engine, as another program would.
+inline bool RawLock(int fd, off_t offset) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 // Runs a command line and gives its standard output.

@@ -10,17 +10,8 @@
 
 namespace {
 
+using xbtest::RawLock;
 using xbtest::ScratchDir;
-
-// A one-byte write lock taken outside the engine, as another program would.
-bool RawLock(int fd, off_t offset) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offset;
-  fl.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
 
 class Locks : public ::testing::Test {
 protected:

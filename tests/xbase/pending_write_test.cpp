@@ -53,6 +53,21 @@ protected:
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
+  // Whether a separate process finds the key on the KEY tag at the record, whose field holds it.
+  bool OtherProcessSeesKeyOfRecord(const std::string &key, long recno) {
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      CODE4 db = OpenData();
+      DATA4 t = mOpen(db, path_, "KEY");
+      const bool ok = t != nullptr && d4seek(t, key) == r4success && d4recNo(t) == recno && fetch(t, "KEY") == key;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   ScratchDir dir_;
   std::string path_ = dir_ / "PENDING";
   CODE4 db_ = nullptr;
@@ -131,6 +146,41 @@ TEST_F(PendingWrite, TheWritingHandleAndItsProcessSeeThePendingWrite) {
   EXPECT_EQ(d4recCountDo(other), 2);
   d4close(other);
   d4close(t);
+}
+
+TEST_F(PendingWrite, AWriteRefusedWhenTheRecordIsLeftIsReported) {
+  const std::string log = dir_ / "log.txt";
+  ::setenv("ORDERS_LOG", log.c_str(), 1);
+  xbase::SetLockWaitMs(100);
+  const std::string cdx = path_ + ".CDX";
+  struct Case {
+    const char *how;
+    std::function<int(DATA4)> leave;  // its result when the write is refused
+    int refused;
+  } cases[] = {
+      {"unlock", [](DATA4 t) { return d4unlock(t); }, -1},
+      {"close", [](DATA4 t) { return d4close(t); }, -1},
+      {"go", [](DATA4 t) { return d4go(t, 1); }, r4success},  // the move itself is made
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    DATA4 t = mOpen(db_, path_, "KEY");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(d4lock(t, 1), 0);
+    ASSERT_TRUE(replace(t, "KEY", "CHANGED"));
+    const int fd = open(cdx.c_str(), O_RDWR);  // another program holds the index
+    ASSERT_TRUE(xbtest::RawLock(fd, 0x7FFFFFFE));
+    EXPECT_EQ(c.leave(t), c.refused);
+    close(fd);
+    EXPECT_NE(code4lastError(db_).find("not written"), std::string::npos);
+    if (std::string(c.how) != "close") d4close(t);
+    // Neither the record nor its keys changed: the table and its index agree.
+    EXPECT_TRUE(OtherProcessSeesKeyOfRecord("FIRST", 1));
+    EXPECT_FALSE(OtherProcessSeesKeyOfRecord("CHANGED", 1));
+  }
+  xbase::SetLockWaitMs(2000);
+  ::unsetenv("ORDERS_LOG");
+  EXPECT_NE(xbtest::ReadAll(log).find("record 1 not written"), std::string::npos);
 }
 
 TEST_F(PendingWrite, AnAppendLeftUnwrittenEntersEveryTagBlank) {
