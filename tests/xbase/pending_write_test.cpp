@@ -173,7 +173,10 @@ TEST_F(PendingWrite, AWriteRefusedWhenTheRecordIsLeftIsReported) {
     EXPECT_EQ(c.leave(t), c.refused);
     close(fd);
     EXPECT_NE(code4lastError(db_).find("not written"), std::string::npos);
-    if (std::string(c.how) != "close") d4close(t);
+    if (std::string(c.how) != "close") {
+      EXPECT_EQ(fetch(t, "KEY"), "FIRST");  // the buffer shows what the file holds
+      d4close(t);
+    }
     // Neither the record nor its keys changed: the table and its index agree.
     EXPECT_TRUE(OtherProcessSeesKeyOfRecord("FIRST", 1));
     EXPECT_FALSE(OtherProcessSeesKeyOfRecord("CHANGED", 1));

@@ -449,19 +449,29 @@ bool Data4::FlushRecord(std::string &err) {
   }
   const bool rewrite = rec_ != stored_;
   if (changes.empty() && !rewrite) return true;
-  if (!changes.empty() && !WriteLockIndex(err)) {
-    err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + err;
+  // Unwritten, the buffer goes back to what the file holds, so that a later
+  // write starts from the keys the index has.
+  auto unwritten = [&](const std::string &why) {
+    err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
+    rec_ = stored_;
+    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
     return false;
+  };
+  if (!changes.empty() && !WriteLockIndex(err)) return unwritten(err);
+  if (rewrite && !dbf_->WriteRecord(recno_, rec_, err)) {
+    if (!changes.empty()) UnlockIndex();
+    return unwritten(err);
   }
-  bool ok = !rewrite || dbf_->WriteRecord(recno_, rec_, err);
-  if (ok) {  // the keys follow the written record even when one index step fails
-    for (const Change &c : changes) {
-      if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
-      if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
-    }
-    if (!changes.empty() && !cdx_->Flush(err)) ok = false;
+  // The keys follow the written record even when one index step fails.
+  bool ok = true;
+  for (const Change &c : changes) {
+    if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
+    if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
   }
-  if (!changes.empty()) UnlockIndex();
+  if (!changes.empty()) {
+    if (!cdx_->Flush(err)) ok = false;
+    UnlockIndex();
+  }
   if (!ok) err = dbf_->Path() + ": record " + std::to_string(recno_) + ": " + err;
   return ok;
 }
