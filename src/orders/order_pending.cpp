@@ -22,16 +22,3 @@ void TOrder::ParseInvoiceLine(int32_t) {
 }
 
 void TOrder::ParseNotifications() {}
-
-void TOrder::CompleteShipment() {
-  if (Processed) ++*Processed;
-  FreeShipment();
-}
-
-bool TOrder::ValidateShipment(std::string &ErrorText) { return !ErrorText.empty(); }
-
-void TOrder::PrintShipment() {}
-
-void TOrder::UpdateInvoiceTotals() {}
-
-void TOrder::FreeShipment() { CurrentShipment.reset(); }
