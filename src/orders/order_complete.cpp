@@ -50,19 +50,6 @@ void SwapParty(TShipperInfo &a, TShipperInfo &b) {
   b.SetPostalCode(postalA);
 }
 
-// Until the engine's own split is in the build.
-void SpreadTotalWeight(TShipment &s) {
-  if (s.pkg_count < 1) return;
-  const auto count = static_cast<size_t>(s.pkg_count);
-  while (s.Packages.size() < count) s.AddPackage(std::make_unique<TPackage>());
-  s.Packages.resize(count);
-  const int32_t total = util::RoundUp(s.tot_wgt);
-  s.tot_wgt = total;
-  const int32_t share = total / s.pkg_count;
-  for (size_t i = 0; i < count; ++i) s.Packages[i]->WGT = share;
-  s.Packages.back()->WGT = share + total % s.pkg_count;
-}
-
 }  // namespace
 
 const TExpressBoxSize *ExpressBoxSize(uint8_t PackageType, bool Metric) {
@@ -175,7 +162,7 @@ void TOrder::CompleteShipment() {
   TShipment &s = *CurrentShipment;
   const TCompletionSettings settings = CurrentCompletionSettings();
   const TServiceSlot slot = TServices::SlotOfServiceCodeFor(s.CARRIER == 1, s.srv_lvl);
-  if (UseTotalWeights) SpreadTotalWeight(s);
+  ApplyTotalWeights();
   s.pkg_count = static_cast<int32_t>(s.Packages.size());
   PreparePackages(s, s.CARRIER == 2 && !SourceIsODBC && Mode == 3, settings.Metric);
 
