@@ -140,13 +140,13 @@ TEST_F(TableFields, ReplaceRules) {
   EXPECT_EQ(fetch(t, "NUM"), "-1.50");
   EXPECT_EQ(fetch(t, "WHOLE"), "3");
   EXPECT_NE(xbtest::ReadAll(dir_ / "log.txt").find("does not fit"), std::string::npos);
-  // Text into a numeric field: a number as written, reformatted when too wide.
+  // Text into a numeric field: the number, with the field's decimals.
   EXPECT_TRUE(replace(t, "NUM", "1.239"));
   EXPECT_EQ(fetch(t, "NUM"), "1.24");
-  EXPECT_TRUE(replace(t, "NUM", "7"));
-  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_TRUE(replace(t, "NUM", " 7"));
+  EXPECT_EQ(fetch(t, "NUM"), "7.00");
   EXPECT_FALSE(replace(t, "NUM", "abc"));
-  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_EQ(fetch(t, "NUM"), "7.00");
   EXPECT_TRUE(replace(t, "NUM", ""));
   EXPECT_EQ(fetch(t, "NUM"), "");
   EXPECT_TRUE(treplace(t, "FLAG", false));
