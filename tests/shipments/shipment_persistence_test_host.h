@@ -1,0 +1,81 @@
+#pragma once
+// The installation the numbering, saving and consolidation tests run on: the
+// persist/host fixture built afresh, a settings object over its TOLVARIN.INI,
+// and a user interface that records message boxes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/settings_globals.h"
+#include "platform/ini_file.h"
+#include "platform/ui_seam.h"
+#include "platform/xbase/table_access.h"
+#include "support/host_fixture.h"
+
+namespace persist_test {
+
+class RecordingUI : public platform::UserInterface {
+ public:
+  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon,
+                                 platform::MsgButtons) override {
+    boxes.push_back(std::string(caption) + "|" + std::string(text));
+    return platform::MsgResult::Ok;
+  }
+  void ProcessEvents() override {}
+  void SleepMs(int) override {}
+  std::vector<std::string> boxes;
+};
+
+using IniValue = std::tuple<const char *, const char *, const char *>;  // section, key, value
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+    dir = BuildHost("persist/host");
+    ASSERT_FALSE(dir.empty());
+    previousUI_ = platform::SetUI(&ui);
+    Restart({});
+  }
+  void TearDown() override {
+    SystemSettings = nullptr;
+    settings_.reset();
+    platform::SetUI(previousUI_);
+  }
+  // Writes the values into TOLVARIN.INI and creates the settings object anew.
+  void Restart(const std::vector<IniValue> &values) {
+    SystemSettings = nullptr;
+    settings_.reset();
+    {
+      platform::TIniFile ini(dir + "\\TOLVARIN.INI");
+      for (const auto &[section, key, value] : values) ini.WriteString(section, key, value);
+    }
+    settings_ = std::make_unique<TSystemSettings>(dir + "\\TOLVARIN.INI", true);
+    SystemSettings = settings_.get();
+  }
+  // The data directory as the engines pass it to the savers.
+  std::string Data() const { return dir + "\\"; }
+  std::string Table(const std::string &name) const { return dir + "\\" + name; }
+
+  std::string dir;
+  RecordingUI ui;
+
+ private:
+  std::unique_ptr<TSystemSettings> settings_;
+  platform::UserInterface *previousUI_ = nullptr;
+};
+
+// Reads one field of the record of a table found by a key on a tag (a number
+// key for numeric tags).
+inline std::string FieldByNumber(const std::string &path, const char *tag, double key, const char *field) {
+  DATA4 t = mOpen(CodeBaseHandle, path, tag);
+  std::string value = d4seekDouble(t, key) == r4success ? fetch(t, field) : "<missing>";
+  d4close(t);
+  return value;
+}
+
+}  // namespace persist_test
