@@ -84,6 +84,7 @@ void Exercise(DATA4 t) {
   if (d4appendBlank(t) == r4success) {
     replace(t, "CUST", "NEW");
     dreplace(t, "AMOUNT", 1.5);
+    replace(t, "NOTE", "a new note");
     d4delete(t);
   }
   RELATE4 r = relate4init(t);
@@ -94,36 +95,43 @@ void Exercise(DATA4 t) {
 }
 
 TEST(BadInput, RandomDamageNeverCrashes) {
-  const std::string host = BuildHost("xbase/seek");
-  ASSERT_FALSE(host.empty());
-  const std::string files[] = {"ORDERS.DBF", "ORDERS.CDX"};
-  std::string pristine[2];
-  for (int f = 0; f < 2; ++f) pristine[f] = xbtest::ReadAll(host + "/" + files[f]);
-  xbtest::ScratchDir dir;
+  struct Subject {
+    const char *fixture, *table;
+    std::vector<std::string> files;
+  } subjects[] = {{"xbase/seek", "ORDERS", {"ORDERS.DBF", "ORDERS.CDX"}},
+                  {"xbase/memo", "NOTES", {"NOTES.DBF", "NOTES.CDX", "NOTES.FPT"}}};
   CODE4 db = OpenData();
   code4errFieldName(db, 0);
   std::mt19937 rng(20240229);
-  int opened = 0;
-  for (int round = 0; round < 400; ++round) {
-    std::string bytes[2] = {pristine[0], pristine[1]};
-    std::string &victim = bytes[rng() % 2];
-    if (rng() % 8 == 0) {
-      victim.resize(rng() % victim.size());  // truncated
-    } else {
-      const int hits = 1 + static_cast<int>(rng() % 6);
-      for (int h = 0; h < hits; ++h) victim[rng() % victim.size()] = static_cast<char>(rng() % 256);
+  for (const Subject &s : subjects) {
+    SCOPED_TRACE(s.table);
+    const std::string host = BuildHost(s.fixture);
+    ASSERT_FALSE(host.empty());
+    std::vector<std::string> pristine;
+    for (auto &f : s.files) pristine.push_back(xbtest::ReadAll(host + "/" + f));
+    xbtest::ScratchDir dir;
+    int opened = 0;
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::string> bytes = pristine;
+      std::string &victim = bytes[rng() % bytes.size()];
+      if (rng() % 8 == 0) {
+        victim.resize(rng() % victim.size());  // truncated
+      } else {
+        const int hits = 1 + static_cast<int>(rng() % 6);
+        for (int h = 0; h < hits; ++h) victim[rng() % victim.size()] = static_cast<char>(rng() % 256);
+      }
+      for (size_t f = 0; f < bytes.size(); ++f) xbtest::WriteAll(dir / s.files[f], bytes[f]);
+      DATA4 t = mOpen(db, dir / s.table, nullptr);
+      if (t == nullptr) {
+        EXPECT_FALSE(code4lastError(db).empty());
+        continue;
+      }
+      ++opened;
+      Exercise(t);
+      d4close(t);
     }
-    for (int f = 0; f < 2; ++f) xbtest::WriteAll(dir / files[f], bytes[f]);
-    DATA4 t = mOpen(db, dir / "ORDERS", nullptr);
-    if (t == nullptr) {
-      EXPECT_FALSE(code4lastError(db).empty());
-      continue;
-    }
-    ++opened;
-    Exercise(t);
-    d4close(t);
+    EXPECT_GT(opened, 0);
   }
-  EXPECT_GT(opened, 0);
   CloseData(db);
 }
 

@@ -254,7 +254,13 @@ bool DbfFile::AppendRecord(const std::string &buf, uint32_t &recno, std::string 
     err = path_ + " is read-only";
     return false;
   }
-  uint32_t n = RecordCount();
+  // Under the header lock the header's count is the truth: the record goes after it.
+  unsigned char cb[4];
+  if (!PreadAll(fd_, cb, 4, 4)) {
+    err = "cannot read the header";
+    return false;
+  }
+  const uint32_t n = Le32(cb);
   std::string out = buf;
   out += '\x1A';
   const off_t off = static_cast<off_t>(headerLength_) + static_cast<off_t>(n) * recordLength_;

@@ -34,8 +34,12 @@ CODE4 OpenData();
 void CloseData(CODE4 db);
 // path: directory + "\" + name, as a rule without extension (".DBF" is added);
 // tag: a tag of the production index, or null/"" for natural record order.
+// A failed open (missing or damaged file, unknown tag) gives null; code4lastError says why.
 DATA4 mOpen(CODE4 db, std::string_view path, const char *tag);
 int d4close(DATA4 t);
+// The reason the last failed operation through db (or a table opened with it)
+// failed, e.g. why mOpen gave null. Cleared by a successful mOpen.
+std::string code4lastError(CODE4 db);
 
 // ---- fields of the current record -----------------------------------------------
 std::string fetch(DATA4 t, std::string_view field);  // C: without trailing blanks; N/F: trimmed
@@ -54,6 +58,12 @@ bool dtreplace(DATA4 t, std::string_view field, TDateTime value);
 std::string GetField(DATA4 t, std::string_view key, std::string_view field);
 
 // ---- positioning ------------------------------------------------------------------
+// Seeks on the selected tag. Character keys are padded with blanks to the key
+// length and compared whole (a longer key finds nothing unless the excess is
+// blanks); logical tags take "T"/"t"/"Y" for true; numeric tags take the
+// number's text; date tags take "yyyymmdd" (d4seek) or a Julian day number
+// (d4seekDouble, e.g. 2460370 for 2024-02-29). Equal keys come in record order
+// (in reverse on a descending tag). Without a selected tag a seek answers 3.
 int d4seek(DATA4 t, std::string_view key);
 int d4seekDouble(DATA4 t, double key);
 int d4seekNext(DATA4 t, std::string_view key);

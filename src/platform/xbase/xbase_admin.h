@@ -8,10 +8,6 @@
 #include "platform/xbase/dbf_file.h"
 #include "platform/xbase/table_access.h"
 
-// The reason the last operation through db (or any table opened with it)
-// failed, e.g. why mOpen gave a null handle. "" when nothing failed.
-std::string code4lastError(CODE4 db);
-
 namespace xbase {
 
 // Creates an empty table (and its memo file when a field is M). version is a

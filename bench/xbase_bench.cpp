@@ -1,0 +1,269 @@
+// The data engine beside SQLite on a 1,000,000-record table with a 10-character,
+// a numeric and a date index: exact seek, append with every index kept, and an
+// open-seek-read-close cycle. Prints engine/SQLite ratios at the end.
+//   xbase_bench [--rows=N] [google benchmark flags]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/table_access.h"
+#include "platform/xbase/xbase_admin.h"
+
+namespace {
+
+long gRows = 1000000;
+std::string gDir;
+
+std::string KeyOf(long i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "K%09ld", (i * 7919L) % 1000003L);  // scattered insert order
+  return buf;
+}
+std::string DateOf(long i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04ld%02ld%02ld", 2000 + i % 25, 1 + i % 12, 1 + i % 28);
+  return buf;
+}
+
+std::string TablePath() { return gDir + "/BENCH"; }
+std::string SqlitePath() { return gDir + "/bench.sqlite"; }
+
+// The table's records are written in one go; the tags are then built by the engine.
+void BuildTable() {
+  std::string err;
+  const std::string dbf = TablePath() + ".DBF";
+  if (!xbase::CreateTable(dbf, {{"KEY", 'C', 10, 0}, {"NUM", 'N', 10, 0}, {"DAY", 'D', 0, 0}, {"FILL", 'C', 20, 0}},
+                          0x03, 0x03, err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    std::exit(1);
+  }
+  std::string file = [&] {
+    FILE *f = std::fopen(dbf.c_str(), "rb");
+    std::string s(4096, '\0');
+    s.resize(std::fread(s.data(), 1, s.size(), f));
+    std::fclose(f);
+    return s;
+  }();
+  file.pop_back();  // the end mark comes after the records
+  const unsigned recLen = 1 + 10 + 10 + 8 + 20;
+  std::string rec(recLen, ' ');
+  for (long i = 0; i < gRows; ++i) {
+    rec.replace(1, 10, KeyOf(i));
+    char num[16];
+    std::snprintf(num, sizeof num, "%10ld", i);
+    rec.replace(11, 10, num);
+    rec.replace(21, 8, DateOf(i));
+    file += rec;
+  }
+  file += '\x1A';
+  for (int b = 0; b < 4; ++b) file[4 + b] = static_cast<char>((gRows >> (8 * b)) & 0xFF);
+  FILE *f = std::fopen(dbf.c_str(), "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  CODE4 db = OpenData();
+  DATA4 t = mOpen(db, TablePath(), nullptr);
+  if (!xbase::CreateTag(t, "KEY", "KEY", "", false, false, err) ||
+      !xbase::CreateTag(t, "NUM", "NUM", "", false, false, err) ||
+      !xbase::CreateTag(t, "DAY", "DAY", "", false, false, err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    std::exit(1);
+  }
+  d4close(t);
+  CloseData(db);
+}
+
+void Exec(sqlite3 *db, const char *sql) {
+  char *msg = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", msg);
+    std::exit(1);
+  }
+}
+
+void BuildSqlite() {
+  sqlite3 *db;
+  sqlite3_open(SqlitePath().c_str(), &db);
+  Exec(db, "PRAGMA synchronous=OFF; CREATE TABLE t(key TEXT, num INTEGER, day TEXT, fill TEXT);");
+  Exec(db, "BEGIN");
+  sqlite3_stmt *ins;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
+  for (long i = 0; i < gRows; ++i) {
+    const std::string k = KeyOf(i), d = DateOf(i);
+    sqlite3_bind_text(ins, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(ins, 2, i);
+    sqlite3_bind_text(ins, 3, d.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Exec(db, "COMMIT; CREATE INDEX ik ON t(key); CREATE INDEX inum ON t(num); CREATE INDEX iday ON t(day);");
+  sqlite3_close(db);
+}
+
+sqlite3 *OpenSqlite() {
+  sqlite3 *db;
+  sqlite3_open_v2(SqlitePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  Exec(db, "PRAGMA synchronous=OFF");
+  return db;
+}
+
+std::vector<std::string> SeekKeys() {
+  std::mt19937 rng(42);
+  std::vector<std::string> keys(4096);
+  for (auto &k : keys) k = KeyOf(static_cast<long>(rng() % static_cast<unsigned>(gRows)));
+  return keys;
+}
+
+void BM_Seek_Engine(benchmark::State &state) {
+  CODE4 db = OpenData();
+  DATA4 t = mOpen(db, TablePath(), "KEY");
+  const auto keys = SeekKeys();
+  size_t i = 0;
+  for (auto _ : state) {
+    if (d4seek(t, keys[i++ & 4095]) != r4success) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(lfetch(t, "NUM"));
+  }
+  d4close(t);
+  CloseData(db);
+}
+
+void BM_Seek_SQLite(benchmark::State &state) {
+  sqlite3 *db = OpenSqlite();
+  sqlite3_stmt *q;
+  sqlite3_prepare_v2(db, "SELECT num FROM t WHERE key=?", -1, &q, nullptr);
+  const auto keys = SeekKeys();
+  size_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(q, 1, keys[i++ & 4095].c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(q) != SQLITE_ROW) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(sqlite3_column_int64(q, 0));
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+}
+
+void BM_OpenSeekClose_Engine(benchmark::State &state) {
+  CODE4 db = OpenData();
+  const auto keys = SeekKeys();
+  size_t i = 0;
+  for (auto _ : state) {
+    DATA4 t = mOpen(db, TablePath(), "KEY");
+    if (d4seek(t, keys[i++ & 4095]) != r4success) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(fetch(t, "DAY"));
+    d4close(t);
+  }
+  CloseData(db);
+}
+
+void BM_OpenSeekClose_SQLite(benchmark::State &state) {
+  const auto keys = SeekKeys();
+  size_t i = 0;
+  for (auto _ : state) {
+    sqlite3 *db;
+    sqlite3_open_v2(SqlitePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *q;
+    sqlite3_prepare_v2(db, "SELECT day FROM t WHERE key=?", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, keys[i++ & 4095].c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(q) != SQLITE_ROW) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+}
+
+void BM_Append_Engine(benchmark::State &state) {
+  CODE4 db = OpenData();
+  DATA4 t = mOpen(db, TablePath(), "KEY");
+  long i = gRows;
+  for (auto _ : state) {
+    if (d4appendBlank(t) != r4success) state.SkipWithError("append failed");
+    replace(t, "KEY", KeyOf(i));
+    ireplace(t, "NUM", i);
+    replace(t, "DAY", DateOf(i));
+    ++i;
+  }
+  d4close(t);
+  CloseData(db);
+}
+
+void BM_Append_SQLite(benchmark::State &state) {
+  sqlite3 *db = OpenSqlite();
+  sqlite3_stmt *ins;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
+  Exec(db, "BEGIN");
+  long i = gRows;
+  for (auto _ : state) {
+    const std::string k = KeyOf(i), d = DateOf(i);
+    sqlite3_bind_text(ins, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(ins, 2, i);
+    sqlite3_bind_text(ins, 3, d.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError("insert failed");
+    sqlite3_reset(ins);
+    ++i;
+  }
+  Exec(db, "COMMIT");
+  sqlite3_finalize(ins);
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_Seek_Engine);
+BENCHMARK(BM_Seek_SQLite);
+BENCHMARK(BM_OpenSeekClose_Engine);
+BENCHMARK(BM_OpenSeekClose_SQLite);
+BENCHMARK(BM_Append_Engine)->Iterations(20000);
+BENCHMARK(BM_Append_SQLite)->Iterations(20000);
+
+// Keeps each run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::vector<char *> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rows=", 7) == 0) gRows = std::atol(argv[i] + 7);
+    else args.push_back(argv[i]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  char tmpl[] = "/tmp/xbase-bench-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return 1;
+  gDir = tmpl;
+  std::fprintf(stderr, "building %ld records in %s ...\n", gRows, gDir.c_str());
+  BuildTable();
+  BuildSqlite();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nengine / SQLite (goal):\n");
+  const struct {
+    const char *name, *engine, *sqlite;
+    double goal;
+  } pairs[] = {{"exact seek", "BM_Seek_Engine", "BM_Seek_SQLite", 1.0},
+               {"open-seek-read-close", "BM_OpenSeekClose_Engine", "BM_OpenSeekClose_SQLite", 1.0},
+               {"append, all tags kept", "BM_Append_Engine/iterations:20000", "BM_Append_SQLite/iterations:20000", 2.0}};
+  for (const auto &p : pairs) {
+    auto e = reporter.times.find(p.engine), s = reporter.times.find(p.sqlite);
+    if (e == reporter.times.end() || s == reporter.times.end() || s->second <= 0) continue;
+    std::printf("  %-24s %6.2fx  (goal <= %.1fx)\n", p.name, e->second / s->second, p.goal);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(gDir, ec);
+  return 0;
+}
