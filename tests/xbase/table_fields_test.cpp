@@ -140,6 +140,15 @@ TEST_F(TableFields, ReplaceRules) {
   EXPECT_EQ(fetch(t, "NUM"), "-1.50");
   EXPECT_EQ(fetch(t, "WHOLE"), "3");
   EXPECT_NE(xbtest::ReadAll(dir_ / "log.txt").find("does not fit"), std::string::npos);
+  // Text into a numeric field: a number as written, reformatted when too wide.
+  EXPECT_TRUE(replace(t, "NUM", "1.239"));
+  EXPECT_EQ(fetch(t, "NUM"), "1.24");
+  EXPECT_TRUE(replace(t, "NUM", "7"));
+  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_FALSE(replace(t, "NUM", "abc"));
+  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_TRUE(replace(t, "NUM", ""));
+  EXPECT_EQ(fetch(t, "NUM"), "");
   EXPECT_TRUE(treplace(t, "FLAG", false));
   EXPECT_EQ(fetch(t, "FLAG"), "F");
   EXPECT_TRUE(treplace(t, "FLAG", true));
@@ -156,7 +165,7 @@ TEST_F(TableFields, ReplaceRules) {
   DATA4 other = mOpen(db_, dir_ / "R", nullptr);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(fetch(other, "TXT"), "ab");
-  EXPECT_EQ(fetch(other, "NUM"), "-1.50");
+  EXPECT_EQ(fetch(other, "NUM"), "");
   d4close(other);
   d4close(t);
 }

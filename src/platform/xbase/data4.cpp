@@ -103,6 +103,12 @@ void Data4::NoRecord() {
 
 bool Data4::Load(uint32_t recno) {
   std::string err;
+  // An index entry may name a record the table does not have (a damaged index).
+  if (recno > dbf_->CachedCount() && recno > dbf_->RecordCount()) {
+    SetError(dbf_->Path() + ": the index names record " + std::to_string(recno) + " beyond the table's end");
+    NoRecord();
+    return false;
+  }
   if (!dbf_->ReadRecord(recno, rec_, err)) {
     SetError(err);
     NoRecord();
@@ -228,7 +234,7 @@ int Data4::Skip(long count) {
   if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
   if (selected_ < 0) {
     const int64_t n = dbf_->RecordCount();
-    int64_t from = recno_ != 0 ? recno_ : (count < 0 ? n + 1 : n + 1);
+    const int64_t from = recno_ != 0 ? recno_ : n + 1;  // at the end: from past the last
     int64_t target = from + count;
     if (target < 1 || target > n || !Load(static_cast<uint32_t>(target))) {
       NoRecord();

@@ -174,10 +174,15 @@ bool StoreText(const Field4 &f, std::string &rec, std::string_view bytes, std::s
         rec.replace(f.offset, f.length, std::string(f.length, ' '));
         return true;
       }
-      if (t.size() > f.length || t.find_first_not_of("+-.0123456789") != std::string_view::npos) {
-        // Not plain digits, or too wide: store the value, if it fits.
-        return StoreNumber(f, rec, ParseNumberPrefix(t), err);
+      double value = 0;
+      std::string_view digits = t[0] == '+' ? t.substr(1) : t;
+      auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+      if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+        err = "\"" + std::string(t) + "\" is not a number for " + f.name;
+        return false;
       }
+      // Too wide as written (e.g. more decimals): the value, if it fits.
+      if (t.size() > f.length) return StoreNumber(f, rec, value, err);
       std::string out(f.length - t.size(), ' ');
       out += t;
       rec.replace(f.offset, f.length, out);

@@ -1,0 +1,88 @@
+#pragma once
+// Real drivers for the ODBC tests: SQLite through its driver's path on a
+// fresh file per test, PostgreSQL through the server that scripts/test-services
+// starts (ORDERS_PG_PORT; the PostgreSQL cases skip without it).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_statement.h"
+#include "platform/ui_seam.h"
+
+namespace odbctest {
+
+enum class Driver { SQLite, PostgreSQL };
+std::string DriverName(const ::testing::TestParamInfo<Driver> &info);
+
+const std::string &SqliteDriverPath();
+const std::string &PgDriverPath();
+bool HavePostgres();
+std::string PgPort();
+std::string PgDatabase();
+// Data source names registered for the tests (private odbc.ini unless the
+// test services wrote one).
+std::string SqliteDsn();
+std::string PgDsn();
+// A folder of this process for files the tests make.
+const std::string &ScratchDir();
+// Table name unique to this process (the normal and sanitizer runs share a server).
+std::string UniqueName(const std::string &base);
+
+// Scripted user interface: records message boxes, counts ProcessEvents and
+// runs onEvents (once per call) so a test can act while a statement runs.
+class RecordingUI : public platform::UserInterface {
+public:
+  RecordingUI() { previous_ = platform::SetUI(this); }
+  ~RecordingUI() override { platform::SetUI(previous_); }
+  platform::MsgResult MessageBox(std::string_view text, std::string_view, platform::MsgIcon,
+                                 platform::MsgButtons) override {
+    boxes.emplace_back(text);
+    return platform::MsgResult::Ok;
+  }
+  void ProcessEvents() override {
+    ++events;
+    if (onEvents) onEvents();
+  }
+  void SleepMs(int ms) override {
+    sleeps.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  std::vector<std::string> boxes;
+  int events = 0;
+  std::vector<int> sleeps;
+  std::function<void()> onEvents;
+
+private:
+  platform::UserInterface *previous_;
+};
+
+// A connected database of one driver, with helpers for the test tables.
+class DriverTest : public ::testing::TestWithParam<Driver> {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  bool IsPg() const { return GetParam() == Driver::PostgreSQL; }
+  // A new connection to the same database (null when it fails).
+  std::unique_ptr<TODBC> Connect();
+  // Runs a statement on a scratch statement of db_; fails the test when it fails.
+  void Sql(const std::string &sql);
+  // Creates a test table (dropped at the end): name is the base, columns the SQL column list.
+  std::string Table(const std::string &base, const std::string &columns);
+  // "catalog,,table" for ExecFmt.
+  std::string Ref(const std::string &table) const { return Catalog() + ",," + table; }
+  std::string Catalog() const { return IsPg() ? "public" : "main"; }
+
+  std::string sqliteFile_;
+  std::unique_ptr<TODBC> db_;
+  std::vector<std::string> tables_;
+};
+
+}  // namespace odbctest
