@@ -6,23 +6,6 @@
 
 #include "orders/order.h"
 
-void TOrder::ParseHeader(const std::string &Reference0, int32_t, bool) {
-  if (!CurrentShipment) CurrentShipment = std::make_unique<TNACBShipment>();
-  CurrentShipment->SetReference(0, Reference0);
-}
-
-void TOrder::ParsePackage(int32_t) {
-  if (CurrentShipment) CurrentShipment->AddPackage(std::make_unique<TPackage>());
-}
-
-void TOrder::ParseDangerousGoods(int32_t) {}
-
-void TOrder::ParseInvoiceLine(int32_t) {
-  if (CurrentShipment) CurrentShipment->InvoiceLines.push_back(std::make_unique<TInvoiceLine>());
-}
-
-void TOrder::ParseNotifications() {}
-
 void TOrder::CompleteShipment() {
   if (Processed) ++*Processed;
   FreeShipment();
