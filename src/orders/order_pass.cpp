@@ -5,20 +5,11 @@
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/order.h"
+#include "orders/order_pass.h"
 #include "platform/host_path.h"
 #include "shipments/shipment_loader.h"
 
 namespace {
-
-// A decimal integer, 0 for anything else (the record's version field).
-int32_t VersionOf(const std::string &text) {
-  int32_t value = 0;
-  const char *begin = text.data();
-  const char *end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && ptr == end ? value : 0;
-}
 
 // The folder of a host path, with its separator.
 std::string FolderOf(const std::string &path) {
@@ -27,6 +18,32 @@ std::string FolderOf(const std::string &path) {
 }
 
 }  // namespace
+
+int32_t OrderRecordVersion(std::string_view text) {
+  int32_t value = 0;
+  const char *begin = text.data();
+  const char *end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end && begin != end ? value : 0;
+}
+
+TOrderRecord ClassifyOrderRecord(std::string_view type, int32_t version, uint8_t mode, bool orderUnderWay) {
+  if (type == "H") return version >= 2 ? TOrderRecord::NewOrder : TOrderRecord::EndOrder;
+  if (!orderUnderWay || mode == 2) return TOrderRecord::Ignored;
+  struct Detail {
+    std::string_view type;
+    int32_t minimum;
+    TOrderRecord record;
+  };
+  static constexpr Detail kDetails[] = {{"P", 2, TOrderRecord::Package},
+                                        {"D", 5, TOrderRecord::DangerousGoods},
+                                        {"I", 2, TOrderRecord::InvoiceLine},
+                                        {"Q", 2, TOrderRecord::Notifications}};
+  for (const Detail &d : kDetails)
+    if (type == d.type) return version >= d.minimum ? d.record : TOrderRecord::Ignored;
+  return TOrderRecord::Ignored;
+}
 
 void TOrder::ProcessOrders() {
   if (StopRequested) *StopRequested = 0;
@@ -78,27 +95,26 @@ void TOrder::ProcessOrderFile() {
   while (!AtEndOfFile && !Stopped()) {
     const int64_t recordStart = ReadOffset();
     const std::string type = ReadField();
-    if (type == "H") {
-      if (underWay) {
-        CompleteOrder();
-        doneUpTo = recordStart;
-      }
-      underWay = false;
-      const int32_t version = VersionOf(ReadField());
-      if (version >= 2) {
-        const std::string reference0 = ReadField();
-        underWay = true;
-        StartNewOrder();
-        ParseHeader(reference0, version, version == 2 ? true : Mode != 2);
-      }
-    } else if (underWay && (type == "P" || type == "D" || type == "I" || type == "Q")) {
-      const int32_t version = VersionOf(ReadField());
-      if (Mode != 2) {
-        if (type == "P" && version >= 2) ParsePackage(version);
-        else if (type == "D" && version >= 5) ParseDangerousGoods(version);
-        else if (type == "I" && version >= 2) ParseInvoiceLine(version);
-        else if (type == "Q" && version >= 2) ParseNotifications();
-      }
+    const int32_t version = OrderRecordVersion(ReadField());
+    switch (ClassifyOrderRecord(type, version, Mode, underWay)) {
+      case TOrderRecord::NewOrder:
+      case TOrderRecord::EndOrder:
+        if (underWay) {
+          CompleteOrder();
+          doneUpTo = recordStart;
+        }
+        underWay = version >= 2;
+        if (underWay) {
+          const std::string reference0 = ReadField();
+          StartNewOrder();
+          ParseHeader(reference0, version, version == 2 ? true : Mode != 2);
+        }
+        break;
+      case TOrderRecord::Package: ParsePackage(version); break;
+      case TOrderRecord::DangerousGoods: ParseDangerousGoods(version); break;
+      case TOrderRecord::InvoiceLine: ParseInvoiceLine(version); break;
+      case TOrderRecord::Notifications: ParseNotifications(); break;
+      case TOrderRecord::Ignored: break;
     }
     SkipLine();
   }
