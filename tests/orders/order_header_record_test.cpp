@@ -136,7 +136,7 @@ const FieldCase kRecordCases[] = {
      [](const TShipment &s) {
        return std::to_string(s.RS) + "|" + s.ShipToParty.Account + "|" + platform::DateToYmd(s.rele_date);
      },
-     "1||20270315"},
+     "1|SHACC|20270315"},  // the return goes to the shipper's account
     {3, {{99, "ERL"}, {100, "20270230"}}, [](const TShipment &s) { return std::to_string(s.RS) + "/" + Num(s.rele_date); },
      "2/0.00"},
     {3, {{99, "XYZ"}, {100, "20270315"}}, [](const TShipment &s) { return std::to_string(s.RS) + "/" + Num(s.rele_date); },
@@ -208,6 +208,62 @@ TEST_F(HeaderRecordTest, EachPositionSetsItsField) {
     auto s = ReadOne({HLine(c.Version, WithBase(c.Fields))});
     std::string where = "version " + std::to_string(c.Version) + ", position " + std::to_string(c.Fields.front().first);
     EXPECT_EQ(c.Read(*s), c.Expected) << where;
+  }
+}
+
+// A default shipment as intermediate processing starts from.
+void Defaults(TShipment &s) {
+  s.ShipToParty.Phone = "DEFPHONE";
+  s.ShipToParty.Name = "DEFNAME";
+  s.sat_delv = true;
+  s.RES_IND = true;
+  s.BILL_FRT = 2;
+  s.curr_type = "USD";
+  s.terms_sale = "DDP";
+  s.ShipToParty.exc_amount = 7;
+  s.SoldToParty.Country = "GB";
+  s.srv_lvl = "11";
+}
+
+struct MergeCase {
+  int Version;
+  std::vector<std::pair<int, std::string>> Fields;
+  Get Read;
+  std::string Expected;
+};
+
+const MergeCase kMergeCases[] = {
+    // text: a non-empty value wins
+    {4, {{7, ""}, {5, "acme"}}, [](const TShipment &s) { return s.ShipToParty.Phone + "|" + s.ShipToParty.Name; },
+     "DEFPHONE|ACME"},
+    // a flag kept as text: "0" clears, empty keeps
+    {4, {{38, "0"}}, [](const TShipment &s) { return Bool(s.sat_delv); }, "F"},
+    {4, {{38, ""}}, [](const TShipment &s) { return Bool(s.sat_delv); }, "T"},
+    // a Boolean can only be set
+    {4, {{114, "0"}}, [](const TShipment &s) { return Bool(s.RES_IND); }, "T"},
+    // numbers: non-zero wins
+    {4, {{141, "0"}, {122, "0"}},
+     [](const TShipment &s) { return std::to_string(s.BILL_FRT) + "|" + Num(s.ShipToParty.exc_amount); }, "2|7.00"},
+    {4, {{141, "3"}}, [](const TShipment &s) { return std::to_string(s.BILL_FRT); }, "3"},
+    {4, {{60, "XEUR"}, {61, "NONE"}}, [](const TShipment &s) { return s.curr_type + "|" + s.terms_sale; }, "EUR|"},
+    {4, {{60, ""}, {61, ""}}, [](const TShipment &s) { return s.curr_type + "|" + s.terms_sale; }, "USD|DDP"},
+    {4, {{15, ""}}, [](const TShipment &s) { return s.srv_lvl; }, "11"},
+    // a version-2 header replaces the default's values, empty ones included
+    {2, {{7, ""}, {38, ""}}, [](const TShipment &s) { return s.ShipToParty.Phone + "|" + Bool(s.sat_delv); }, "|F"},
+    // the sold-to party starts as the ship-to's copy, without its country
+    {4, {{4, "C9"}, {5, "acme"}, {8, "1 main"}, {11, "CA"}, {13, "K1A 0B1"}},
+     [](const TShipment &s) {
+       const TShipperInfo &o = s.SoldToParty;
+       return o.CustomerId + "|" + o.Name + "|" + o.Phone + "|" + o.GetAddress(1) + "|" + o.PostalCode + "|" + o.Country;
+     },
+     "C9|ACME|DEFPHONE|1 MAIN|K1A 0B1|GB"},
+    {4, {{5, "acme"}, {48, "buyer"}}, [](const TShipment &s) { return s.SoldToParty.Name; }, "BUYER"},
+};
+
+TEST_F(HeaderRecordTest, MergedIntoDefaultShipment) {
+  for (const MergeCase &c : kMergeCases) {
+    auto s = ReadOne({HLine(c.Version, c.Fields)}, true, Defaults);
+    EXPECT_EQ(c.Read(*s), c.Expected) << "version " << c.Version << ", position " << c.Fields.front().first;
   }
 }
 
