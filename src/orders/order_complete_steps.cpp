@@ -14,7 +14,7 @@ namespace {
 // A step whose unit is not in this build: said once per run, then silent.
 void NotInBuild(std::atomic<bool> &said, const char *step) {
   if (!said.exchange(true))
-    platform::LogWarning(std::string(step) + " is not in this build; orders are completed without it");
+    platform::LogWarning(std::string("Not in this build, orders are completed without it: ") + step);
 }
 
 #define ORDERS_NOT_IN_BUILD(step)          \
