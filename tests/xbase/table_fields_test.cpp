@@ -16,7 +16,7 @@ class TableFields : public ::testing::Test {
 protected:
   void SetUp() override { db_ = OpenData(); }
   void TearDown() override { CloseData(db_); }
-  DATA4 Make(const std::string &name, const std::vector<xbase::FieldSpec> &fields, uint8_t version = 0x03,
+  DATA4 Make(const std::string &name, const std::vector<xbase::FieldDef> &fields, uint8_t version = 0x03,
              uint8_t cp = 0x03) {
     return xbtest::MakeTable(db_, dir_ / name, fields, version, cp);
   }
@@ -29,7 +29,7 @@ TEST_F(TableFields, EveryVersionWritesAndReadsEveryFieldType) {
   for (uint8_t v : versions) {
     SCOPED_TRACE(v);
     const bool memo = v != 0x03;
-    std::vector<xbase::FieldSpec> fields = {{"NAME", 'C', 12, 0}, {"AMT", 'N', 9, 2}, {"RATE", 'F', 8, 3},
+    std::vector<xbase::FieldDef> fields = {{"NAME", 'C', 12, 0}, {"AMT", 'N', 9, 2}, {"RATE", 'F', 8, 3},
                                             {"OK", 'L', 0, 0},    {"DAY", 'D', 0, 0}, {"CNT", 'I', 0, 0},
                                             {"DBL", 'B', 0, 0},   {"CUR", 'Y', 0, 0}, {"STAMP", 'T', 0, 0}};
     if (memo) fields.push_back({"NOTE", 'M', 0, 0});

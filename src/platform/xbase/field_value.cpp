@@ -261,7 +261,7 @@ bool StoreNumber(const Field4 &f, std::string &rec, double value, std::string &e
       return true;
     }
     case 'D': case 'T':
-      return StoreJdn(f, rec, static_cast<int64_t>(value), err);
+      return StoreJdn(f, rec, JdnOfDouble(value), err);
     case 'L':
       return StoreLogical(f, rec, value != 0, err);
     default: {
