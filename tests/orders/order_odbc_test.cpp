@@ -189,6 +189,32 @@ TEST_P(OrderSource, TwoEnginesOnOneTableNeverTakeTheSameRow) {
   EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0];
 }
 
+TEST_P(OrderSource, AFlagThatCannotBeWrittenEndsThePassWithItsMessage) {
+  Header(kKey, "a");
+  // The source refuses every update of the table.
+  const std::string refuse = odbctest::UniqueName("refuse");
+  if (IsPg()) {
+    Sql("CREATE FUNCTION " + refuse + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'read only'; END $$ "
+        "LANGUAGE plpgsql");
+    Sql("CREATE TRIGGER " + refuse + " BEFORE UPDATE ON " + QuoteSQLName(hdr_) + " FOR EACH ROW EXECUTE FUNCTION " +
+        refuse + "()");
+  } else {
+    Sql("CREATE TRIGGER " + refuse + " BEFORE UPDATE ON " + QuoteSQLName(hdr_) +
+        " BEGIN SELECT RAISE(ABORT, 'read only'); END");
+  }
+  TOrder *engine = OpenEngine(BaseMap());
+  ASSERT_NE(engine, nullptr);
+  engine->BeforeCompletion = [](TOrder &) { ADD_FAILURE() << "an order was built from an unmarked row"; };
+  engine->ProcessOrders();
+  EXPECT_EQ(ui_.boxes, std::vector<std::string>{
+                           "Unable to write to the \"Processed\" field in your source table; operation is cancelled."});
+  EXPECT_EQ(ui_.captions, std::vector<std::string>{"ODBC Source Table Error..."});
+  EXPECT_EQ(processed_, 0);
+  EXPECT_FALSE(ProcessedFlag(kKey));
+  engines_.clear();
+  if (IsPg()) Sql("DROP FUNCTION " + refuse + "() CASCADE");
+}
+
 TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   Header(kKey, "a");
   MapText map = BaseMap();
