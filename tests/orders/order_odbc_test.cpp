@@ -215,6 +215,22 @@ TEST_P(OrderSource, AFlagThatCannotBeWrittenEndsThePassWithItsMessage) {
   if (IsPg()) Sql("DROP FUNCTION " + refuse + "() CASCADE");
 }
 
+TEST_P(OrderSource, StopIsTestedBeforeEachRow) {
+  for (int i = 0; i < 3; ++i) Header(kKey + i, "r" + std::to_string(i));
+  TOrder *engine = OpenEngine(BaseMap());
+  ASSERT_NE(engine, nullptr);
+  int built = 0;
+  engine->BeforeCompletion = [&](TOrder &) {
+    if (++built == 1) stop_ = 1;  // pressed while the first order completes
+  };
+  engine->ProcessOrders();
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(processed_, 1);
+  engine->ProcessOrders();  // the flag is reset: the rest come now
+  EXPECT_EQ(built, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ProcessedFlag(kKey + i));
+}
+
 TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   Header(kKey, "a");
   MapText map = BaseMap();
