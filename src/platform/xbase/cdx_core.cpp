@@ -183,7 +183,7 @@ void Core::Remember() {
 TagState *Core::Find(std::string_view name) const {
   std::string want = Upper(TrimName(name));
   for (auto &t : tags)
-    if (!t->gone && t->info.name == want) return t.get();
+    if (!t->gone && Upper(t->info.name) == want) return t.get();
   return nullptr;
 }
 

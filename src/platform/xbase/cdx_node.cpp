@@ -48,24 +48,23 @@ LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
   return l;
 }
 
-uint32_t MaxRecno(const Node &n) {
-  uint32_t m = 0;
-  for (uint32_t r : n.recnos) m = std::max(m, r);
-  return m;
-}
+uint32_t MaxRecno(const Node &n) { return n.maxRecno; }
 
-size_t TrailCount(std::string_view key, char pad) {
-  size_t t = 0;
-  while (t < key.size() && key[key.size() - 1 - t] == pad) ++t;
-  return t;
+size_t TrailCount(const char *key, size_t len, char pad) {
+  const char *end = key + len;
+  while (end != key && end[-1] == pad) --end;
+  return static_cast<size_t>(key + len - end);
 }
+size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
 // Shared prefix with the previous key. It never reaches into the previous
 // key's trailing pad: some readers rebuild a key from the stored bytes only.
 size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
   if (prev.empty()) return 0;
-  size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad)), d = 0;
-  while (d < limit && prev[d] == key[d]) ++d;
+  const size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad));
+  const char *a = prev.data(), *b = key.data();
+  size_t d = 0;
+  while (d < limit && a[d] == b[d]) ++d;
   return d;
 }
 
@@ -135,8 +134,9 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
       return Fail(err, out.offset, "keys out of order");
     prev = out.KeyAt(i);
+    out.maxRecno = std::max(out.maxRecno, out.recnos[i]);
   }
-  RecountStored(out, shape.pad);
+  out.stored = kUnknownStored;
   return true;
 }
 
@@ -155,7 +155,7 @@ void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
     std::memcpy(page + pos, key.data() + dup, len);
     prev = key;
   }
-  Put16(page + 12, static_cast<uint16_t>(kLeafSpace - n.Count() * l.bytes - n.stored));
+  Put16(page + 12, static_cast<uint16_t>(kLeafSpace - n.Count() * l.bytes - StoredBytes(n)));
   Put32(page + 14, static_cast<uint32_t>(Mask(std::min(l.recBits, 32u))));
   page[18] = static_cast<unsigned char>(Mask(l.dupBits));
   page[19] = static_cast<unsigned char>(Mask(l.trailBits));
@@ -199,16 +199,30 @@ size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
 }
 
 size_t LeafUsedBytes(const Node &n) {
-  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + n.stored;
+  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + StoredBytes(n);
 }
 
 bool Fits(const Node &n) {
   return n.leaf ? LeafUsedBytes(n) <= kPageSize : n.Count() <= InteriorCapacity(n.keyLen);
 }
 
+size_t StoredBytes(const Node &n) {
+  if (n.stored == kUnknownStored) {
+    n.stored = 0;
+    std::string_view prev;
+    for (size_t i = 0; i < n.Count(); ++i) {
+      n.stored += LeafStoredBytes(prev, n.KeyAt(i), n.pad);
+      prev = n.KeyAt(i);
+    }
+  }
+  return n.stored;
+}
+
 void RecountStored(Node &n, char pad) {
   n.stored = 0;
+  n.maxRecno = 0;
   if (!n.leaf) return;
+  for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
   std::string_view prev;
   for (size_t i = 0; i < n.Count(); ++i) {
     n.stored += LeafStoredBytes(prev, n.KeyAt(i), pad);
@@ -217,27 +231,33 @@ void RecountStored(Node &n, char pad) {
 }
 
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {
-  if (n.leaf) {
+  if (n.leaf && n.stored != kUnknownStored) {
     std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view();
     n.stored += LeafStoredBytes(prev, key, pad);
     if (i < n.Count()) n.stored += LeafStoredBytes(key, n.KeyAt(i), pad) - LeafStoredBytes(prev, n.KeyAt(i), pad);
   }
   n.keys.insert(i * n.keyLen, key.data(), n.keyLen);
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  n.maxRecno = std::max(n.maxRecno, recno);
   if (!n.leaf) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
   n.dirty = true;
 }
 
 void EraseEntry(Node &n, size_t i, char pad) {
-  if (n.leaf) {
+  if (n.leaf && n.stored != kUnknownStored) {
     std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view(), cur = n.KeyAt(i);
     n.stored -= LeafStoredBytes(prev, cur, pad);
     if (i + 1 < n.Count())
       n.stored += LeafStoredBytes(prev, n.KeyAt(i + 1), pad) - LeafStoredBytes(cur, n.KeyAt(i + 1), pad);
   }
+  uint32_t gone = n.recnos[i];
   n.keys.erase(i * n.keyLen, n.keyLen);
   n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
   if (!n.leaf) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  if (gone == n.maxRecno) {
+    n.maxRecno = 0;
+    for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
+  }
   n.dirty = true;
 }
 
@@ -264,7 +284,7 @@ bool CanAppend(const Node &a, const Node &b) {
   size_t count = a.Count() + b.Count();
   if (!a.leaf) return count <= InteriorCapacity(a.keyLen);
   if (b.Count() == 0 || a.Count() == 0) return Fits(a) && Fits(b);
-  size_t stored = a.stored + b.stored - LeafStoredBytes({}, b.KeyAt(0), a.pad) +
+  size_t stored = StoredBytes(a) + StoredBytes(b) - LeafStoredBytes({}, b.KeyAt(0), a.pad) +
                   LeafStoredBytes(a.KeyAt(a.Count() - 1), b.KeyAt(0), a.pad);
   size_t k = LayoutFor(a.keyLen, std::max(MaxRecno(a), MaxRecno(b))).bytes;
   return kLeafHeader + count * k + stored <= kPageSize;
