@@ -391,6 +391,7 @@ bool Data4::Store(const std::string &changed, std::string &err) {
   }
   if (!changes.empty() && !WriteLockIndex(err)) return false;
   bool ok = dbf_->WriteRecord(recno_, changed, err);
+  const bool written = ok;
   if (ok) {
     for (const Change &c : changes) {
       if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
@@ -399,10 +400,11 @@ bool Data4::Store(const std::string &changed, std::string &err) {
     if (!changes.empty() && !cdx_->Flush(err)) ok = false;
   }
   if (!changes.empty()) UnlockIndex();
-  if (!ok) return false;
-  rec_ = changed;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  return true;
+  if (written) {  // the file holds the new record even when an index step failed
+    rec_ = changed;
+    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  }
+  return ok;
 }
 
 bool Data4::AppendBlank(std::string &err) {
