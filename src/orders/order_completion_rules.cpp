@@ -12,11 +12,13 @@
 
 namespace {
 
-bool Setting(const char *Section, const char *Key) { return SystemSettings->Bool(Section, Key); }
+// Without a settings object every setting is off.
+bool Setting(const char *Section, const char *Key) { return SystemSettings && SystemSettings->Bool(Section, Key); }
 
 }  // namespace
 
 void SuspendOrder(TShipment &Ship) {
+  if (!SystemSettings) return;
   Ship.rele_date = SystemSettings->Date("Shipments Setup", "ReleaseDate");
   Ship.err_stat = "S";
   Ship.err_code = PickLanguageText(SystemSettings->Str("System Settings", "Language"),
@@ -91,6 +93,7 @@ void PlaceHeaderPackage(TShipment &Ship, std::unique_ptr<TPackage> Package, bool
 }
 
 void ApplyShipperDefaults(TShipment &Ship) {
+  if (!SystemSettings || !SystemSettings->ShipperInfo) return;
   const bool multi = Setting("System Settings", "MultiShipper");
   const bool reseller = Setting("System Settings", "Reseller");
   const bool noReturn = Ship.RS == 0;
@@ -133,7 +136,7 @@ const char *DefaultServiceKey(const TShipment &Ship) {
 }  // namespace
 
 void ApplyDefaultServiceLevel(TShipment &Ship, bool ReturnPair) {
-  if (!Ship.srv_lvl.empty()) return;
+  if (!Ship.srv_lvl.empty() || !SystemSettings || !SystemSettings->ShipperInfo) return;
   const std::string name = SystemSettings->Str("System settings", DefaultServiceKey(Ship));
   const std::string &from = Ship.ShipperParty.Country;
   const std::string &to = Ship.ShipToParty.Country;
@@ -154,7 +157,10 @@ void JoinOpenConsolidation(TShipment &Ship) {
     return;
   }
   const TShipperInfo &st = Ship.ShipToParty;
-  Ship.PORT_CODE = FindPortOfEntryByService(st.Country, st.Province, st.PostalCode, Ship.RLX == 2, Ship.srv_lvl);
+  // Without a settings object there is no reference data to find a port in.
+  Ship.PORT_CODE = SystemSettings ? FindPortOfEntryByService(st.Country, st.Province, st.PostalCode, Ship.RLX == 2,
+                                                             Ship.srv_lvl)
+                                  : std::string();
   if (Ship.PORT_CODE.empty()) {
     Ship.RLX = 0;
     return;

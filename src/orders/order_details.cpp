@@ -30,7 +30,7 @@ void Pkg(PC &c, const TFieldValue &v, const TStoreRule &r) {
 }
 
 bool V2MultiShipper(const PC &c) {
-  return c.Version == 2 && SystemSettings->Bool("System Settings", "MultiShipper");
+  return c.Version == 2 && SystemSettings && SystemSettings->Bool("System Settings", "MultiShipper");
 }
 
 // Version 2 of the multi-shipper edition: the references of the last

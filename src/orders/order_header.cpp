@@ -28,7 +28,7 @@ uint8_t ConsolidationKind(std::string_view Word) {
 }
 
 void SetDeliveryConfirmation(TPackage &Package, int32_t Kind, bool ForceApplies) {
-  if (ForceApplies && SystemSettings->Bool("System Settings", "Force SR")) {
+  if (ForceApplies && Setting("System Settings", "Force SR")) {
     Package.DEL_CONF = true;
     Package.DelConfKind = 2;
     return;
@@ -240,7 +240,7 @@ void FirstLineDetails(C &c, const TFieldValue &, const TStoreRule &) {
 // Positions 149 to 155: dangerous goods of the carrier's own service.
 void DangerousGoods(C &c, const TFieldValue &, const TStoreRule &r) {
   TShipment &s = c.Ship;
-  const bool wanted = c.Overwrite && SystemSettings->Bool("IDG", "Show IDG") && s.CARRIER == 0 && s.RS == 0;
+  const bool wanted = c.Overwrite && Setting("IDG", "Show IDG") && s.CARRIER == 0 && s.RS == 0;
   if (!wanted) {
     c.Src.Skip(7);
     return;

@@ -56,11 +56,13 @@ void Reference(C &c, const TFieldValue &v, const TStoreRule &r) {
   c.Ship.SetReference(Index, text);
 }
 
-// Conditions of the layouts.
-inline bool Setting(const char *Section, const char *Key) { return SystemSettings->Bool(Section, Key); }
+// Conditions of the layouts; without a settings object every setting is off.
+inline bool Setting(const char *Section, const char *Key) {
+  return SystemSettings && SystemSettings->Bool(Section, Key);
+}
 inline bool MultiShipper() { return Setting("System Settings", "MultiShipper"); }
 inline bool MultiShipperEdition(const C &) {
-  return SystemSettings->Int("System Settings", "Mode") == 1 && MultiShipper();
+  return SystemSettings && SystemSettings->Int("System Settings", "Mode") == 1 && MultiShipper();
 }
 inline bool UseExpressCOD(const C &) { return Setting("COD Options", "Use Express COD"); }
 inline bool ShowRLX(const C &) { return Setting("RLX", "Show RLX"); }

@@ -71,11 +71,17 @@ class OrderMapTest : public ::testing::Test {
   // detail lines of their minimum version add to it.
   std::vector<std::unique_ptr<TNACBShipment>> Read(const std::vector<std::string> &lines, bool Merge = false,
                                                    const std::function<void(TShipment &)> &Prepare = {}) {
-    std::vector<std::unique_ptr<TNACBShipment>> orders;
     {
       std::ofstream out(host_ + "/ORDER.TXT", std::ios::binary | std::ios::trunc);
       for (const std::string &line : lines) out << line << "\r\n";
     }
+    return ReadOrderFile(Merge, Prepare);
+  }
+
+  // Reads the installation's ORDER.TXT as Read does.
+  std::vector<std::unique_ptr<TNACBShipment>> ReadOrderFile(bool Merge = false,
+                                                            const std::function<void(TShipment &)> &Prepare = {}) {
+    std::vector<std::unique_ptr<TNACBShipment>> orders;
     TOrder &o = *order_;
     o.OrderFilePath = Path("ORDER.TXT");
     o.AtEndOfFile = o.AtEndOfLine = false;
