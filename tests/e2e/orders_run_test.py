@@ -115,17 +115,9 @@ class Host:
         return int([r for r in self.rows('SHIPPER') if r['MAIN']][0]['TRACK_NUM'])
 
 
-def skip(what, why):
-    print('SKIP %s: %s' % (what, why))
-
-
 def overwrite_kept(host):
-    """The run driver may store the options page's overwrite box before the run."""
     with open(os.path.join(host.dir, 'TOLVARIN.INI'), newline='') as f:
         return re.search(r'^OverwriteOrder=1', f.read(), re.M) is not None
-
-
-DRIVER_CLEARED = 'the run driver stored OverwriteOrder=0 from the unshown options page before the run'
 
 
 def expect_run(host, name, orders, processed, errors):
@@ -193,14 +185,10 @@ def main():
           'import run: three imported rows without tracking numbers or return service')
     check(host.serial() == serial, 'import run: no tracking serial drawn')
     ships = host.shipments()
-    if overwrite_kept(host):
-        check(ships[501]['REFERENCE0'] == 'DELETE', 'import run: the earlier imported ORD-7 is renamed DELETE')
-        check(sum(1 for r in ships.values() if r['REFERENCE0'] == 'ORD-7') == 2,
-              'import run: the printed ORD-7 and the new one keep their reference')
-    else:
-        skip('import run: overwrite by first reference', DRIVER_CLEARED)
-        check(ships[501]['REFERENCE0'] == 'ORD-7', 'import run: without the setting nothing is renamed')
-    host.set_ini('AutoImport', 'OverwriteOrder', '1')
+    check(overwrite_kept(host), 'import run: the unattended run keeps OverwriteOrder as stored')
+    check(ships[501]['REFERENCE0'] == 'DELETE', 'import run: the earlier imported ORD-7 is renamed DELETE')
+    check(sum(1 for r in ships.values() if r['REFERENCE0'] == 'ORD-7') == 2,
+          'import run: the printed ORD-7 and the new one keep their reference')
     check(all(p['TRACK_NO'] == '' for p in host.rows('PACKAGE') if p['SHIPMENTID'] in [r['SHIPMENTID'] for r in rows]),
           'import run: packages numbered without tracking numbers')
 
@@ -214,10 +202,7 @@ def main():
     rows = new_rows(host, before)
     check(len(rows) == 1 and rows[0]['ERR_STAT'] == 'E' and rows[0]['ERR_CODE'] != '' and rows[0]['TRACK_NO'] == '',
           'error run: saved as E with its message and no tracking number (%s)' % (rows[0]['ERR_CODE'] if rows else ''))
-    if overwrite_kept(host):
-        check(host.shipments()[502]['REFERENCE0'] == 'DELETE', 'error run: the earlier error ORD-70 is renamed DELETE')
-    else:
-        skip('error run: overwrite by first reference', DRIVER_CLEARED)
+    check(host.shipments()[502]['REFERENCE0'] == 'DELETE', 'error run: the earlier error ORD-70 is renamed DELETE')
     host.set_ini('AutoImport', 'SaveErrors', '0')
     before, packages_before = host.shipments(), len(host.rows('PACKAGE'))
     expect_run(host, 'dropping run', [header('DROP-1')], processed=1, errors=1)
