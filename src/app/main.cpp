@@ -1,1 +1,3 @@
-int main(int argc, char **argv) { return 0; }
+#include "ui/startup.h"
+
+int main(int argc, char **argv) { return ui::KelvadraMain(argc, argv); }

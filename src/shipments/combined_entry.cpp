@@ -49,7 +49,10 @@ std::string CombinedShipmentFilter(const TShipment &Shipment) {
   const TShipment &s = Shipment;
   const bool suspended = s.err_stat == "S";
   const auto settings = shipments::CurrentPersistSettings();
-  std::string expr = "ERR_STAT = " + XbLiteral(suspended ? "S" : " ") + " .AND. " + Lit(s.ShipperParty.ShipperId) +
+  // The leading SHIPPER_ID term lets the relation start at a seek on the
+  // SHIPPER tag instead of reading the whole table; the rest is the entry test.
+  std::string expr = "SHIPPER_ID = " + Lit(s.ShipperParty.ShipperId) + " .AND. ERR_STAT = " +
+                     XbLiteral(suspended ? "S" : " ") + " .AND. " + Lit(s.ShipperParty.ShipperId) +
                      " = TRIM(SHIPPER_ID) .AND. .NOT. (VOID) .AND. " + Lit(s.srv_lvl) + " = SRV_LVL .AND. ";
   if (s.CSE && settings.InstallationCseGroupBy == 0)
     expr += Lit(s.SoldToParty.CustomerId) + " = TRIM(SO_CUSTID) .AND. ";

@@ -118,7 +118,7 @@ bool AssignNumbers(TShipment &Shipment, bool OnlyIds, const TShipment &Source, i
     p->METRIC = settings.MetricUnits;
     p->VOID = false;
     if (s.CARRIER >= 2) p->OVER_SIZE = false;
-    if (!s.CSE && !s.CC && !IsConsolidation(s) && settings.MultiShipperEdition) s.track_no = "0";
+    if (!s.CSE && !s.CC && !IsConsolidation(s) && settings.MultiShipperEdition) s.track_no.assign(1, '0');
     for (TIDGReference &dg : p->DangerousGoods) {
       dg.SHIPMENTID = p->SHIPMENTID;
       dg.PKG_NO = p->PKG_NO;

@@ -42,16 +42,18 @@ TEST_F(CombinedEntry, FilterText) {
   TShipment s;
   Fill(s);
   EXPECT_EQ(CombinedShipmentFilter(s),
+            "SHIPPER_ID = \"SH1\" .AND. "
             "ERR_STAT = \" \" .AND. \"SH1\" = TRIM(SHIPPER_ID) .AND. .NOT. (VOID) .AND. \"01\" = SRV_LVL .AND. "
             "\"C7\" = TRIM(SO_CUSTID) .AND. \"BRK00\" = SUBSTR(CST_BROKER, 1, 5) .AND. CSE = .T.");
   s.CSE = false;
   s.CC = true;
   EXPECT_EQ(CombinedShipmentFilter(s),
+            "SHIPPER_ID = \"SH1\" .AND. "
             "ERR_STAT = \" \" .AND. \"SH1\" = TRIM(SHIPPER_ID) .AND. .NOT. (VOID) .AND. \"01\" = SRV_LVL .AND. "
             "CC = .T. .AND. \"C7\" = TRIM(SO_CUSTID)");
   s.err_stat = "S";
   ASSERT_TRUE(platform::YmdToDate("20261224", s.rele_date));
-  EXPECT_EQ(CombinedShipmentFilter(s).substr(0, 14), "ERR_STAT = \"S\"");
+  EXPECT_NE(CombinedShipmentFilter(s).find(".AND. ERR_STAT = \"S\" .AND."), std::string::npos);
   EXPECT_NE(CombinedShipmentFilter(s).find(" .AND. \"20261224\" = DTOS(RELE_DATE)"), std::string::npos);
 }
 

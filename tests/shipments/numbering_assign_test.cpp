@@ -84,7 +84,9 @@ TEST_F(AssignNumbersTest, KindsOfShipment) {
     EXPECT_EQ(number, expected);
     EXPECT_EQ(s->Packages[0]->DRY_ICE, c.transType != 2);
     EXPECT_EQ(s->Packages[0]->OVER_SIZE, c.carrier < 2);
-    if (c.transType == 2) EXPECT_EQ(s->srv_lvl, "H5");
+    if (c.transType == 2) {
+      EXPECT_EQ(s->srv_lvl, "H5");
+    }
   }
 }
 

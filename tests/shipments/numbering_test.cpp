@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/xbase/xbase_admin.h"
@@ -66,13 +67,10 @@ TEST_F(Numbering, ShipmentIdsCountAndWrap) {
 }
 
 TEST_F(Numbering, EmptyShipmentCounterGetsOneRecord) {
-  std::string error;
-  ASSERT_TRUE(std::remove((dir + "/SHIPNO.DBF").c_str()) == 0);
-  std::vector<xbase::FieldSpec> fields(1);
-  fields[0].name = "SHIPMENTID";
-  fields[0].type = 'N';
-  fields[0].length = 10;
-  ASSERT_TRUE(xbase::CreateTable(dir + "/SHIPNO.DBF", fields, 0x03, 0x03, error)) << error;
+  const std::string empty = BuildHost("persist/empty_shipno");
+  ASSERT_FALSE(empty.empty());
+  std::filesystem::copy_file(empty + "/SHIPNO.DBF", dir + "/SHIPNO.DBF",
+                             std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(NextShipmentID(), 1);
   DATA4 t = mOpen(CodeBaseHandle, Table("SHIPNO"), nullptr);
   EXPECT_EQ(d4recCountDo(t), 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dates.h"
 #include "platform/utility.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_persistence.h"
@@ -30,6 +31,14 @@ std::vector<std::string> Lines(const std::string &command) {
 
 class SavedTablesPeers : public persist_test::HostTest {
  protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    platform::SetClockForTests([] { return 46000.5; });  // 2025-12-09 at noon
+  }
+  void TearDown() override {
+    platform::SetClockForTests({});
+    HostTest::TearDown();
+  }
   std::vector<std::string> Rows(const char *table, const char *fields) {
     return Lines("/usr/bin/python3 " + std::string(ORDERS_FIXTURES_DIR) + "/persist/peers/read_table.py " + dir +
                  "/" + table + ".DBF " + fields);
@@ -71,6 +80,7 @@ TEST_F(SavedTablesPeers, SavedTablesAndTagsReadRight) {
   EXPECT_EQ(Count(shipments, "42|I|9|" + lead + "||0|1"), 1) << "the master";
   EXPECT_EQ(Count(shipments, "43||0|" + lead + "|ORD-9|0|1"), 1) << "the child";
   EXPECT_EQ(Count(shipments, "44||0|" + plain->Packages[0]->TRACK_NO + "|ORD-9B|6|0"), 1) << "updated in place";
+  EXPECT_EQ(Count(Rows("SHIPMENT", "shipmentid,shipdate,shiptime,rele_date"), "43|2025-12-09|1200|2025-12-09"), 1);
   const auto packages = Rows("PACKAGE", "SHIPMENTID,PKG_NO,TRACK_NO,VOID");
   EXPECT_EQ(packages.size(), 5u);
   EXPECT_EQ(Count(packages, "42|1|" + companion + "|False"), 1);

@@ -2,16 +2,39 @@
 // Builds a host installation from text fixtures for a test:
 //   std::string dir = BuildHost("config/basic");  // tests/fixtures/config/basic
 // runs hostgen into a fresh folder under the build tree and returns its path
-// ("" after a reported test failure when hostgen fails).
+// ("" after a reported test failure when hostgen fails). The folders are
+// removed when the test program ends.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 extern char **environ;
+
+namespace host_fixture_detail {
+inline void RemoveAtExit(const std::string &dir) {
+  static std::mutex mutex;
+  static std::vector<std::string> dirs;
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    std::atexit([] {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const std::string &d : dirs) {
+        std::error_code ec;
+        std::filesystem::remove_all(d, ec);
+      }
+    });
+  });
+  std::lock_guard<std::mutex> lock(mutex);
+  dirs.push_back(dir);
+}
+}  // namespace host_fixture_detail
 
 inline std::string BuildHost(const std::string &fixtureSubdir) {
   const std::string root = std::string(ORDERS_BINARY_DIR) + "/test-hosts";
@@ -21,6 +44,7 @@ inline std::string BuildHost(const std::string &fixtureSubdir) {
     ADD_FAILURE() << "cannot create a folder under " << root;
     return "";
   }
+  host_fixture_detail::RemoveAtExit(dir);
   const std::string src = std::string(ORDERS_FIXTURES_DIR) + "/" + fixtureSubdir;
   const std::string tool = ORDERS_HOSTGEN;
   std::string a0 = tool, a1 = "build", a2 = src, a3 = dir;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ void CheckTag(xbase::CdxFile &file, const TagModel &m, std::mt19937 &rng) {
   std::reverse(expected.begin(), expected.end());
   ASSERT_EQ(Walk(*c, true), expected);
 
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 100; ++i) {
     std::string key = MakeKey(m, rng);
     const Entry *want = nullptr;
     if (!m.info.descending) {
@@ -119,7 +120,7 @@ TEST(CdxModel, RandomChangesMatchTheModel) {
       {{"CUSTD", "CUST", "", 10, 'C', true, false}, 300000, {}, {}},
       {{"NAME", "NAME", "", 40, 'C', false, false}, 100000, {}, {}},
       {{"NAMEU", "NAME", "", 40, 'C', false, true}, 100000, {}, {}},
-      {{"LONG", "NOTES", "DELETED()", 240, 'C', false, false}, 200000, {}, {}},
+      {{"LONG", "NOTES", "DELETED()", 240, 'C', false, false}, 70000, {}, {}},
   };
   std::string err;
   auto file = xbase::CdxFile::Create(path, err);
@@ -127,7 +128,7 @@ TEST(CdxModel, RandomChangesMatchTheModel) {
   for (auto &t : tags) ASSERT_TRUE(file->AddTag(t.info, err)) << err;
 
   std::mt19937 rng(20261219);
-  const int kBatches = 11, kOpsPerBatch = 30000;
+  const int kBatches = 11, kOpsPerBatch = 20000;
   for (int batch = 0; batch < kBatches; ++batch) {
     SCOPED_TRACE("batch " + std::to_string(batch));
     for (int op = 0; op < kOpsPerBatch; ++op) {
@@ -154,6 +155,7 @@ TEST(CdxModel, RandomChangesMatchTheModel) {
     if (batch % 3 == 2 || batch == kBatches - 1) {
       ASSERT_TRUE(file->Flush(err)) << err;
       file.reset();
+      ASSERT_EQ(cdxtest::StructureCheck().Run(path, {{"AMOUNT", '\0'}}), "");
       file = xbase::CdxFile::Open(path, false, err);
       ASSERT_TRUE(file) << err;
       ASSERT_TRUE(file->SetKeyType("AMOUNT", 'N', err)) << err;

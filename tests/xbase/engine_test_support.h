@@ -47,7 +47,7 @@ inline void WriteAll(const std::string &path, const std::string &data) {
 }
 
 // Creates a table and returns it open (through db), or null after a test failure.
-inline DATA4 MakeTable(CODE4 db, const std::string &path, const std::vector<xbase::FieldSpec> &fields,
+inline DATA4 MakeTable(CODE4 db, const std::string &path, const std::vector<xbase::FieldDef> &fields,
                        uint8_t version = 0x03, uint8_t codePage = 0x03) {
   std::string err;
   if (!xbase::CreateTable(path, fields, version, codePage, err)) {

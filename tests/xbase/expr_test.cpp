@@ -131,6 +131,9 @@ TEST_F(ExprTest, ValuesOperatorsAndFunctions) {
       {"PADL(\"7\", 3, \"0\")", "\"007\""},
       {"PADR(\"7\", 3)", "\"7  \""},
       {"DTOS(CTOD(\"\"))", "\"        \""},
+      {"LEN(SPACE(1000000000000000000000))", "65535"},  // huge counts are bounded
+      {"LEN(STR(1, 99999999))", "255"},
+      {"LEN(SUBSTR(NAME, -1000000000000000000000, 1000000000000000000000))", "10"},
   };
   for (const Case &c : cases) EXPECT_EQ(Show(c.expr), c.want) << c.expr;
 }

@@ -200,4 +200,37 @@ TEST(PeerReaders, TablesWrittenByPythonDbfOpenAndTakeTags) {
   }
 }
 
+const char kMemoWriteScript[] = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], 'NAME C(6); NOTE M', dbf_type=sys.argv[2], codepage='cp1252')
+t.open(mode=dbf.READ_WRITE)
+t.append(('one', 'a memo written elsewhere, é'))
+t.append(('two', ''))
+t.append(('three', 'x' * 1500))
+t.close()
+)";
+
+TEST(PeerReaders, MemoFilesWrittenElsewhereRead) {
+  xbtest::ScratchDir dir;
+  xbtest::WriteAll(dir / "memo.py", kMemoWriteScript);
+  for (const char *kind : {"db3", "vfp"}) {  // .dbt and .fpt
+    SCOPED_TRACE(kind);
+    const std::string table = dir / (std::string("MEMO_") + kind + ".dbf");
+    int status = 0;
+    xbtest::RunCommand("/usr/bin/python3 '" + (dir / "memo.py") + "' '" + table + "' " + kind, &status);
+    ASSERT_EQ(status, 0);
+    CODE4 db = OpenData();
+    DATA4 t = mOpen(db, table, nullptr);
+    ASSERT_NE(t, nullptr) << code4lastError(db);
+    ASSERT_EQ(d4go(t, 1), 0);
+    EXPECT_EQ(fetch(t, "NOTE"), "a memo written elsewhere, é");
+    ASSERT_EQ(d4go(t, 2), 0);
+    EXPECT_EQ(fetch(t, "NOTE"), "");
+    ASSERT_EQ(d4go(t, 3), 0);
+    EXPECT_EQ(fetch(t, "NOTE"), std::string(1500, 'x'));
+    d4close(t);
+    CloseData(db);
+  }
+}
+
 }  // namespace

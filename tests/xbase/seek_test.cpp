@@ -208,4 +208,20 @@ TEST_F(Seek, WritesKeepEveryTagCurrent) {
   d4close(t);
 }
 
+TEST_F(Seek, ASkipFindsItsPlaceAfterAnotherHandleMovedTheKey) {
+  DATA4 t = Open("ORDERS", "CUST");
+  DATA4 other = Open("ORDERS", nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(d4seek(t, "BETA"), r4success);  // record 1; next in order: ZED (3)
+  ASSERT_EQ(d4go(other, 1), r4success);
+  ASSERT_TRUE(replace(other, "CUST", "AAA"));  // record 1 leaves its place in the tag
+  EXPECT_EQ(d4skip(t, 1), r4success);
+  EXPECT_EQ(d4recNo(t), 3);
+  EXPECT_EQ(d4skip(t, -1), r4success);  // back over the place where BETA was
+  EXPECT_EQ(d4recNo(t), 5);
+  d4close(other);
+  d4close(t);
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ class TableFields : public ::testing::Test {
 protected:
   void SetUp() override { db_ = OpenData(); }
   void TearDown() override { CloseData(db_); }
-  DATA4 Make(const std::string &name, const std::vector<xbase::FieldSpec> &fields, uint8_t version = 0x03,
+  DATA4 Make(const std::string &name, const std::vector<xbase::FieldDef> &fields, uint8_t version = 0x03,
              uint8_t cp = 0x03) {
     return xbtest::MakeTable(db_, dir_ / name, fields, version, cp);
   }
@@ -29,7 +29,7 @@ TEST_F(TableFields, EveryVersionWritesAndReadsEveryFieldType) {
   for (uint8_t v : versions) {
     SCOPED_TRACE(v);
     const bool memo = v != 0x03;
-    std::vector<xbase::FieldSpec> fields = {{"NAME", 'C', 12, 0}, {"AMT", 'N', 9, 2}, {"RATE", 'F', 8, 3},
+    std::vector<xbase::FieldDef> fields = {{"NAME", 'C', 12, 0}, {"AMT", 'N', 9, 2}, {"RATE", 'F', 8, 3},
                                             {"OK", 'L', 0, 0},    {"DAY", 'D', 0, 0}, {"CNT", 'I', 0, 0},
                                             {"DBL", 'B', 0, 0},   {"CUR", 'Y', 0, 0}, {"STAMP", 'T', 0, 0}};
     if (memo) fields.push_back({"NOTE", 'M', 0, 0});
@@ -140,13 +140,13 @@ TEST_F(TableFields, ReplaceRules) {
   EXPECT_EQ(fetch(t, "NUM"), "-1.50");
   EXPECT_EQ(fetch(t, "WHOLE"), "3");
   EXPECT_NE(xbtest::ReadAll(dir_ / "log.txt").find("does not fit"), std::string::npos);
-  // Text into a numeric field: a number as written, reformatted when too wide.
+  // Text into a numeric field: the number, with the field's decimals.
   EXPECT_TRUE(replace(t, "NUM", "1.239"));
   EXPECT_EQ(fetch(t, "NUM"), "1.24");
-  EXPECT_TRUE(replace(t, "NUM", "7"));
-  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_TRUE(replace(t, "NUM", " 7"));
+  EXPECT_EQ(fetch(t, "NUM"), "7.00");
   EXPECT_FALSE(replace(t, "NUM", "abc"));
-  EXPECT_EQ(fetch(t, "NUM"), "7");
+  EXPECT_EQ(fetch(t, "NUM"), "7.00");
   EXPECT_TRUE(replace(t, "NUM", ""));
   EXPECT_EQ(fetch(t, "NUM"), "");
   EXPECT_TRUE(treplace(t, "FLAG", false));

@@ -79,9 +79,9 @@ bool BuildTable(const fs::path &tbl, const fs::path &dbfPath, std::string &err) 
     err = "cannot read";
     return false;
   }
-  hostgen::TableSpec spec;
-  if (!hostgen::ParseTbl(text, spec, err)) return false;
-  if (!xbase::CreateTable(dbfPath.string(), spec.fields, spec.version, spec.codePage, err)) return false;
+  hostgen::TableDef def;
+  if (!hostgen::ParseTbl(text, def, err)) return false;
+  if (!xbase::CreateTable(dbfPath.string(), def.fields, def.version, def.codePage, err)) return false;
   CODE4 db = OpenData();
   code4errFieldName(db, 0);
   DATA4 t = mOpen(db, dbfPath.string(), nullptr);
@@ -90,30 +90,30 @@ bool BuildTable(const fs::path &tbl, const fs::path &dbfPath, std::string &err) 
   // Columns to fields, once.
   std::vector<FIELD4> cols;
   int deletedCol = -1;
-  for (size_t i = 0; ok && i < spec.columns.size(); ++i) {
-    if (spec.columns[i] == "_deleted") {
+  for (size_t i = 0; ok && i < def.columns.size(); ++i) {
+    if (def.columns[i] == "_deleted") {
       deletedCol = static_cast<int>(i);
       cols.push_back(nullptr);
       continue;
     }
-    FIELD4 f = d4field(t, spec.columns[i]);
+    FIELD4 f = d4field(t, def.columns[i]);
     if (f == nullptr) {
-      err = "data column " + spec.columns[i] + " is not a field";
+      err = "data column " + def.columns[i] + " is not a field";
       ok = false;
     }
     cols.push_back(f);
   }
-  for (size_t r = 0; ok && r < spec.rows.size(); ++r) {
-    const auto &row = spec.rows[r];
+  for (size_t r = 0; ok && r < def.rows.size(); ++r) {
+    const auto &row = def.rows[r];
     ok = d4appendBlank(t) == r4success;
     if (!ok) err = code4lastError(db);
     for (size_t c = 0; ok && c < row.size(); ++c)
       if (cols[c] != nullptr) ok = StoreCell(t, *cols[c], row[c], err);
     if (ok && deletedCol >= 0 && row[deletedCol] == "*") ok = d4delete(t) == 0;
-    if (!ok) err = "line " + std::to_string(spec.rowLines[r]) + ": " + err;
+    if (!ok) err = "line " + std::to_string(def.rowLines[r]) + ": " + err;
   }
-  for (size_t i = 0; ok && i < spec.tags.size(); ++i) {
-    const auto &tag = spec.tags[i];
+  for (size_t i = 0; ok && i < def.tags.size(); ++i) {
+    const auto &tag = def.tags[i];
     if (!xbase::CreateTag(t, tag.name, tag.keyExpr, tag.forExpr, tag.descending, tag.unique, err)) {
       err = "tag " + tag.name + ": " + err;
       ok = false;

@@ -104,7 +104,7 @@ std::string CsvCell(const std::string &v) {
   return out + "\"";
 }
 
-bool ParseTbl(const std::string &text, TableSpec &out, std::string &err) {
+bool ParseTbl(const std::string &text, TableDef &out, std::string &err) {
   size_t pos = 0;
   int line = 0;
   while (pos < text.size()) {
@@ -143,7 +143,7 @@ bool ParseTbl(const std::string &text, TableSpec &out, std::string &err) {
       std::istringstream in(rest);
       std::string name, type, len, dec;
       in >> name >> type >> len >> dec;
-      xbase::FieldSpec f;
+      xbase::FieldDef f;
       f.name = name;
       f.type = type.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(type[0]))) : '?';
       if (name.empty() || f.type == '?') {
@@ -158,7 +158,7 @@ bool ParseTbl(const std::string &text, TableSpec &out, std::string &err) {
         err = where + "expected \"tag: NAME | KEY [| FOR] [| DESCENDING] [| UNIQUE]\"";
         return false;
       }
-      TagSpec t;
+      TagDef t;
       t.name = parts[0];
       t.keyExpr = parts[1];
       for (size_t i = 2; i < parts.size(); ++i) {

@@ -31,6 +31,7 @@ void Put32BE(unsigned char *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 uint64_t Mask(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+uint64_t Shr(uint64_t v, unsigned bits) { return bits >= 64 ? 0 : v >> bits; }
 
 // Bit layout of a leaf's entry table, as widely read: record number in the
 // low bits, then the duplicate count, then the trailing count.
@@ -48,25 +49,34 @@ LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
   return l;
 }
 
-uint32_t MaxRecno(const Node &n) {
-  uint32_t m = 0;
-  for (uint32_t r : n.recnos) m = std::max(m, r);
-  return m;
-}
+uint32_t MaxRecno(const Node &n) { return n.maxRecno; }
 
-size_t TrailCount(std::string_view key, char pad) {
-  size_t t = 0;
-  while (t < key.size() && key[key.size() - 1 - t] == pad) ++t;
-  return t;
+size_t TrailCount(const char *key, size_t len, char pad) {
+  const char *end = key + len;
+  while (end != key && end[-1] == pad) --end;
+  return static_cast<size_t>(key + len - end);
 }
+size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
-// Shared prefix with the previous key. It never reaches into the previous
-// key's trailing pad: some readers rebuild a key from the stored bytes only.
-size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
-  if (prev.empty()) return 0;
-  size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad)), d = 0;
+// Shared prefix with the previous key, over the bytes both keep (before
+// their trailing pad): some readers rebuild a key from stored bytes only.
+size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep) {
+  const size_t limit = std::min(prevKeep, keep);
+  size_t d = 0;
   while (d < limit && prev[d] == key[d]) ++d;
   return d;
+}
+
+// Key bytes of every entry of a leaf, as EncodeLeaf lays them out.
+size_t SumStored(const Node &n) {
+  size_t sum = 0, prevKeep = 0;
+  for (size_t i = 0; i < n.Count(); ++i) {
+    const char *key = n.keys.data() + i * n.keyLen;
+    size_t keep = n.keyLen - TrailCount(key, n.keyLen, n.pad);
+    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0);
+    prevKeep = keep;
+  }
+  return sum;
 }
 
 std::string Hex(uint32_t v) {
@@ -121,7 +131,7 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     uint64_t v = 0;
     for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
     uint64_t rec = v & Mask(rb);
-    size_t dup = (v >> rb) & Mask(db), trail = (v >> (rb + db)) & Mask(tb);
+    size_t dup = Shr(v, rb) & Mask(db), trail = Shr(v, rb + db) & Mask(tb);
     if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
     if (dup + trail > kl || (i == 0 && dup > 0)) return Fail(err, out.offset, "bad duplicate/trailing counts");
     size_t len = kl - dup - trail;
@@ -135,27 +145,28 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
       return Fail(err, out.offset, "keys out of order");
     prev = out.KeyAt(i);
+    out.maxRecno = std::max(out.maxRecno, out.recnos[i]);
   }
-  RecountStored(out, shape.pad);
+  out.stored = kUnknownStored;
   return true;
 }
 
 void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
   LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
-  size_t pos = kPageSize;
+  size_t pos = kPageSize, prevKeep = 0;
   unsigned char *e = page + kLeafHeader;
-  std::string_view prev;
   for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
-    std::string_view key = n.KeyAt(i);
-    size_t trail = TrailCount(key, pad), dup = DupCount(prev, key, trail, pad), len = n.keyLen - dup - trail;
+    const char *key = n.keys.data() + i * n.keyLen;
+    size_t keep = n.keyLen - TrailCount(key, n.keyLen, pad);
+    size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0, trail = n.keyLen - keep;
     uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
                  static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
     for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
-    pos -= len;
-    std::memcpy(page + pos, key.data() + dup, len);
-    prev = key;
+    pos -= keep - dup;
+    std::memcpy(page + pos, key + dup, keep - dup);
+    prevKeep = keep;
   }
-  Put16(page + 12, static_cast<uint16_t>(kLeafSpace - n.Count() * l.bytes - n.stored));
+  Put16(page + 12, static_cast<uint16_t>(pos - kLeafHeader - n.Count() * l.bytes));
   Put32(page + 14, static_cast<uint32_t>(Mask(std::min(l.recBits, 32u))));
   page[18] = static_cast<unsigned char>(Mask(l.dupBits));
   page[19] = static_cast<unsigned char>(Mask(l.trailBits));
@@ -194,50 +205,59 @@ size_t UpperBoundKey(const Node &n, std::string_view key) {
 size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) / (keyLen + 8u); }
 
 size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
-  size_t trail = TrailCount(key, pad);
-  return key.size() - trail - DupCount(prev, key, trail, pad);
+  size_t keep = key.size() - TrailCount(key, pad);
+  if (prev.empty()) return keep;
+  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep);
 }
 
 size_t LeafUsedBytes(const Node &n) {
-  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + n.stored;
+  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + StoredBytes(n);
 }
 
 bool Fits(const Node &n) {
   return n.leaf ? LeafUsedBytes(n) <= kPageSize : n.Count() <= InteriorCapacity(n.keyLen);
 }
 
+size_t StoredBytes(const Node &n) {
+  if (n.stored == kUnknownStored) n.stored = SumStored(n);
+  return n.stored;
+}
+
 void RecountStored(Node &n, char pad) {
-  n.stored = 0;
-  if (!n.leaf) return;
-  std::string_view prev;
-  for (size_t i = 0; i < n.Count(); ++i) {
-    n.stored += LeafStoredBytes(prev, n.KeyAt(i), pad);
-    prev = n.KeyAt(i);
-  }
+  n.pad = pad;
+  n.maxRecno = 0;
+  for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
+  n.stored = n.leaf ? SumStored(n) : 0;
 }
 
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {
-  if (n.leaf) {
+  if (n.leaf && n.stored != kUnknownStored) {
     std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view();
     n.stored += LeafStoredBytes(prev, key, pad);
     if (i < n.Count()) n.stored += LeafStoredBytes(key, n.KeyAt(i), pad) - LeafStoredBytes(prev, n.KeyAt(i), pad);
   }
   n.keys.insert(i * n.keyLen, key.data(), n.keyLen);
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  n.maxRecno = std::max(n.maxRecno, recno);
   if (!n.leaf) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
   n.dirty = true;
 }
 
 void EraseEntry(Node &n, size_t i, char pad) {
-  if (n.leaf) {
+  if (n.leaf && n.stored != kUnknownStored) {
     std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view(), cur = n.KeyAt(i);
     n.stored -= LeafStoredBytes(prev, cur, pad);
     if (i + 1 < n.Count())
       n.stored += LeafStoredBytes(prev, n.KeyAt(i + 1), pad) - LeafStoredBytes(cur, n.KeyAt(i + 1), pad);
   }
+  uint32_t gone = n.recnos[i];
   n.keys.erase(i * n.keyLen, n.keyLen);
   n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
   if (!n.leaf) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  if (gone == n.maxRecno) {
+    n.maxRecno = 0;
+    for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
+  }
   n.dirty = true;
 }
 
@@ -264,7 +284,7 @@ bool CanAppend(const Node &a, const Node &b) {
   size_t count = a.Count() + b.Count();
   if (!a.leaf) return count <= InteriorCapacity(a.keyLen);
   if (b.Count() == 0 || a.Count() == 0) return Fits(a) && Fits(b);
-  size_t stored = a.stored + b.stored - LeafStoredBytes({}, b.KeyAt(0), a.pad) +
+  size_t stored = StoredBytes(a) + StoredBytes(b) - LeafStoredBytes({}, b.KeyAt(0), a.pad) +
                   LeafStoredBytes(a.KeyAt(a.Count() - 1), b.KeyAt(0), a.pad);
   size_t k = LayoutFor(a.keyLen, std::max(MaxRecno(a), MaxRecno(b))).bytes;
   return kLeafHeader + count * k + stored <= kPageSize;

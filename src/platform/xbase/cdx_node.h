@@ -38,7 +38,10 @@ struct Node {
   std::string keys;                // Count() * keyLen bytes
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior only, one per entry
-  size_t stored = 0;               // leaf only: key bytes the page stores
+  // Leaf only: key bytes the page stores; worked out when first needed, as
+  // most nodes read are only searched.
+  mutable size_t stored = 0;
+  uint32_t maxRecno = 0;           // leaf only: decides the entry width
 
   size_t Count() const { return recnos.size(); }
   std::string_view KeyAt(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
@@ -63,8 +66,10 @@ size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad);
 // Header + entry table + key bytes of a leaf with these contents.
 size_t LeafUsedBytes(const Node &n);
 bool Fits(const Node &n);
-// Recomputes n.stored from the keys.
+constexpr size_t kUnknownStored = SIZE_MAX;
+// Recomputes n.stored and n.maxRecno from the entries.
 void RecountStored(Node &n, char pad);
+size_t StoredBytes(const Node &n);
 
 // Entry edits that keep n.stored current for leaves.
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -13,9 +14,15 @@ namespace {
 
 // Enough for the upper levels of every tag and the hot leaves; a cached seek
 // then touches no system call.
-constexpr size_t kMaxNodes = 4096;
-constexpr size_t kMaxBytes = 32u << 20;
+constexpr size_t kMaxNodes = 1u << 17;
+constexpr size_t kMaxBytes = 64u << 20;
 constexpr uint16_t kFreeAttr = 0xFF;
+
+std::string HexOffset(uint32_t off) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", off);
+  return buf;
+}
 
 bool IsPage(uint64_t off, uint64_t size) { return off % kPageSize == 0 && off >= 2 * kPageSize && off + kPageSize <= size; }
 
@@ -84,17 +91,16 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
 }
 
 std::shared_ptr<Node> Pager::Get(uint32_t off, const KeyShape &shape, std::string &err) {
-  auto it = cache_.find(off);
-  if (it != cache_.end()) {
-    if (it->second.node->owner != shape.owner) {
-      err = "index " + path_ + ": page " + std::to_string(off) + " is used by two trees";
+  if (NodeCache::Slot *s = cache_.Find(off)) {
+    if (s->node->owner != shape.owner) {
+      err = "index " + path_ + ": page " + HexOffset(off) + " is used by two trees";
       return nullptr;
     }
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.node;
+    s->referenced = true;
+    return s->node;
   }
   if (!IsPage(off, size_)) {
-    err = "index " + path_ + ": page pointer " + std::to_string(off) + " is outside the file";
+    err = "index " + path_ + ": page pointer " + HexOffset(off) + " is outside the file";
     return nullptr;
   }
   unsigned char page[kPageSize];
@@ -118,7 +124,7 @@ std::shared_ptr<Node> Pager::Allocate(const KeyShape &shape, bool leaf, std::str
       off = freeHead_;
       freeHead_ = pending->second;
       pendingFree_.erase(pending);
-    } else if (IsPage(freeHead_, size_) && !cache_.count(freeHead_) && ReadAt(freeHead_, head, sizeof head, ignored) &&
+    } else if (IsPage(freeHead_, size_) && !cache_.Find(freeHead_) && ReadAt(freeHead_, head, sizeof head, ignored) &&
                (head[0] | head[1] << 8) == kFreeAttr) {
       off = freeHead_;
       uint32_t next = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
@@ -151,12 +157,8 @@ bool Pager::AllocateBlock(size_t pages, uint32_t &off, std::string &err) {
 }
 
 void Pager::Release(const std::shared_ptr<Node> &node) {
-  auto it = cache_.find(node->offset);
-  if (it != cache_.end() && it->second.node == node) {
-    bytes_ -= it->second.charge;
-    lru_.erase(it->second.lru);
-    cache_.erase(it);
-  }
+  NodeCache::Slot *s = cache_.Find(node->offset);
+  if (s && s->node == node) cache_.Erase(*s);
   node->dirty = false;
   pendingFree_[node->offset] = freeHead_;
   freeHead_ = node->offset;
@@ -182,9 +184,9 @@ bool Pager::WriteBack(std::string &err) {
   std::sort(dirtyList_.begin(), dirtyList_.end());
   dirtyList_.erase(std::unique(dirtyList_.begin(), dirtyList_.end()), dirtyList_.end());
   for (uint32_t off : dirtyList_) {
-    auto it = cache_.find(off);
-    if (it == cache_.end()) continue;
-    Node &n = *it->second.node;
+    NodeCache::Slot *s = cache_.Find(off);
+    if (!s) continue;
+    Node &n = *s->node;
     if (n.dirty && !WriteNode(n, err)) return false;
     n.listed = false;
   }
@@ -205,15 +207,9 @@ bool Pager::WriteBack(std::string &err) {
 }
 
 void Pager::Drop(const void *owner) {
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    if (owner && it->second.node->owner != owner) {
-      ++it;
-      continue;
-    }
-    bytes_ -= it->second.charge;
-    lru_.erase(it->second.lru);
-    it = cache_.erase(it);
-  }
+  cache_.ForEach([&](NodeCache::Slot &s) {
+    if (!owner || s.node->owner == owner) cache_.Erase(s);
+  });
   if (!owner) {
     dirtyList_.clear();
     pendingFree_.clear();
@@ -222,36 +218,23 @@ void Pager::Drop(const void *owner) {
 
 void Pager::Admit(const std::shared_ptr<Node> &n) {
   Evict();
-  lru_.push_front(n->offset);
-  Slot &s = cache_[n->offset];
-  if (s.node) {  // replaced (only on a damaged free chain): forget the old one
-    bytes_ -= s.charge;
-    lru_.erase(s.lru);
-  }
-  s.node = n;
-  s.lru = lru_.begin();
-  s.charge = std::max(n->Footprint(), size_t{kPageSize});
-  bytes_ += s.charge;
+  cache_.Put(n);
 }
 
 void Pager::Evict() {
-  size_t budget = 64;  // pinned nodes are skipped, never waited for
-  auto it = lru_.end();
-  while ((cache_.size() >= kMaxNodes || bytes_ > kMaxBytes) && it != lru_.begin() && budget-- > 0) {
-    --it;
-    auto cit = cache_.find(*it);
-    Slot &s = cit->second;
-    if (s.node.use_count() > 1) continue;
-    if (s.node->dirty) {
+  // Held nodes are skipped, never waited for; a failed write keeps the node.
+  for (int attempts = 0; attempts < 16 && (cache_.Count() >= kMaxNodes || cache_.Bytes() > kMaxBytes); ++attempts) {
+    NodeCache::Slot *victim = cache_.NextVictim(4096, [](NodeCache::Slot &s) { return s.node.use_count() == 1; });
+    if (!victim) return;
+    if (victim->node->dirty) {
       std::string e;
-      if (!WriteNode(*s.node, e)) {
+      if (!WriteNode(*victim->node, e)) {
         if (deferredErr_.empty()) deferredErr_ = e;
+        victim->referenced = true;
         continue;
       }
     }
-    bytes_ -= s.charge;
-    it = lru_.erase(it);
-    cache_.erase(cit);
+    cache_.Erase(*victim);
   }
 }
 

@@ -4,13 +4,12 @@
 // free-page chain. Nodes in use are held by shared_ptr; the cache never
 // evicts a node somebody still holds.
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/xbase/cdx_cache.h"
 #include "platform/xbase/cdx_node.h"
 
 namespace xbase::cdx {
@@ -54,11 +53,6 @@ public:
   void MarkDirty(Node &n);
 
 private:
-  struct Slot {
-    std::shared_ptr<Node> node;
-    std::list<uint32_t>::iterator lru;
-    size_t charge = 0;
-  };
   bool WriteNode(Node &n, std::string &err);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();
@@ -68,9 +62,7 @@ private:
   std::string path_;
   uint64_t size_ = 0;
   uint32_t freeHead_ = 0;
-  std::unordered_map<uint32_t, Slot> cache_;
-  std::list<uint32_t> lru_;  // front = most recent
-  size_t bytes_ = 0;
+  NodeCache cache_;
   std::vector<uint32_t> dirtyList_;
   std::map<uint32_t, uint32_t> pendingFree_;  // freed page -> next on the chain
   std::string deferredErr_;                   // a failed write during eviction

@@ -35,12 +35,12 @@ int Tree::Descend(Path &p, bool forward, Choose choose, std::string &err) {
     if (!n) return -1;
     int64_t i = choose(*n);
     if (n->leaf) {
-      p.push_back({off, i});
+      p.push_back({off, i, n});
       return Settle(p, forward, err);
     }
     i = std::max<int64_t>(0, std::min<int64_t>(i, static_cast<int64_t>(n->Count()) - 1));
-    p.push_back({off, i});
     off = n->children[static_cast<size_t>(i)];
+    p.push_back({n->offset, i, std::move(n)});
   }
   return Damaged(err, "index " + pager_.Path() + ": tree deeper than any valid tree");
 }
@@ -71,7 +71,7 @@ int Tree::Settle(Path &p, bool forward, std::string &err) {
   uint32_t boundRecno = 0;
   uint64_t hops = 0, maxHops = pager_.FileSize() / kPageSize + 1;
   for (;;) {
-    auto leaf = pager_.Get(p.back().offset, t_.shape, err);
+    std::shared_ptr<Node> leaf = At(p.back(), err);
     if (!leaf) return -1;
     int64_t count = static_cast<int64_t>(leaf->Count());
     if (count > 0 && !bound.empty()) {
@@ -89,7 +89,7 @@ int Tree::Settle(Path &p, bool forward, std::string &err) {
     int64_t level = static_cast<int64_t>(depth) - 2;
     std::shared_ptr<Node> parent;
     for (; level >= 0; --level) {
-      parent = pager_.Get(p[level].offset, t_.shape, err);
+      parent = At(p[level], err);
       if (!parent) return -1;
       int64_t next = p[level].idx + (forward ? 1 : -1);
       if (next >= 0 && next < static_cast<int64_t>(parent->Count())) {
@@ -108,15 +108,21 @@ int Tree::Settle(Path &p, bool forward, std::string &err) {
       if (!n) return -1;
       if (n->leaf != (p.size() == depth - 1)) return Damaged(err, "index " + pager_.Path() + ": leaves at uneven depths");
       int64_t i = forward ? 0 : static_cast<int64_t>(n->Count()) - 1;
-      p.push_back({off, i});
+      uint32_t here = off;
       if (!n->leaf) off = n->children[static_cast<size_t>(i)];
+      p.push_back({here, i, std::move(n)});
     }
   }
 }
 
-bool Tree::Entry(const Path &p, std::string &key, uint32_t &recno, std::string &err) {
+const std::shared_ptr<Node> &Tree::At(Frame &f, std::string &err) {
+  if (!f.node) f.node = pager_.Get(f.offset, t_.shape, err);
+  return f.node;
+}
+
+bool Tree::Entry(Path &p, std::string &key, uint32_t &recno, std::string &err) {
   if (p.empty()) return false;
-  auto leaf = pager_.Get(p.back().offset, t_.shape, err);
+  const std::shared_ptr<Node> &leaf = At(p.back(), err);
   if (!leaf) return false;
   size_t i = static_cast<size_t>(p.back().idx);
   if (i >= leaf->Count()) return false;
@@ -161,7 +167,7 @@ bool Tree::Insert(std::string_view key, uint32_t recno, bool unique, bool &chang
   InsertEntry(leaf, i, key, recno, 0, leaf.pad);
   Touch(leaf);
   changed = true;
-  return Rebalance(path, err);
+  return Rebalance(path, false, err);
 }
 
 bool Tree::Remove(std::string_view key, uint32_t recno, bool &found, std::string &err) {
@@ -174,7 +180,7 @@ bool Tree::Remove(std::string_view key, uint32_t recno, bool &found, std::string
   EraseEntry(leaf, i, leaf.pad);
   Touch(leaf);
   found = true;
-  return Rebalance(path, err);
+  return Rebalance(path, true, err);
 }
 
 void Tree::SetMax(Node &parent, size_t j, const Node &child) {
@@ -248,7 +254,10 @@ bool Tree::TryMerge(Node &parent, size_t j, bool &merged, std::string &err) {
   return true;
 }
 
-bool Tree::Rebalance(std::vector<Held> &path, std::string &err) {
+// Settles the nodes of a changed path from the leaf up: splits what overflows,
+// frees what emptied, merges what shrank (after a remove) and keeps every
+// parent entry equal to its child's greatest entry.
+bool Tree::Rebalance(std::vector<Held> &path, bool shrinking, std::string &err) {
   for (size_t level = path.size() - 1; level > 0; --level) {
     Node &n = *path[level].node;
     Node &parent = *path[level - 1].node;
@@ -266,7 +275,7 @@ bool Tree::Rebalance(std::vector<Held> &path, std::string &err) {
       EraseEntry(parent, j, parent.pad);
     } else {
       bool merged = false;
-      if (!TryMerge(parent, j, merged, err)) return false;
+      if (shrinking && !TryMerge(parent, j, merged, err)) return false;
       if (!merged) {
         size_t last = n.Count() - 1;
         if (CompareEntry(parent, j, n.KeyAt(last), n.recnos[last]) == 0)
@@ -305,6 +314,7 @@ bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
       n.recnos.clear();
       n.children.clear();
       n.stored = 0;
+      n.maxRecno = 0;
       Touch(n);
       return true;
     }

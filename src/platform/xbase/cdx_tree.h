@@ -22,7 +22,8 @@ struct TreeRoot {
 
 struct Frame {
   uint32_t offset;
-  int64_t idx;  // entry (leaf) or child (interior) index
+  int64_t idx;                // entry (leaf) or child (interior) index
+  std::shared_ptr<Node> node;  // held while the tree is unchanged (the owner's generation)
 };
 using Path = std::vector<Frame>;  // root first; empty = past either end
 
@@ -35,7 +36,7 @@ public:
   int UpperKey(std::string_view key, Path &p, std::string &err);              // first with a greater key
   int Edge(bool last, Path &p, std::string &err);
   int Step(Path &p, bool forward, std::string &err);
-  bool Entry(const Path &p, std::string &key, uint32_t &recno, std::string &err);
+  bool Entry(Path &p, std::string &key, uint32_t &recno, std::string &err);
 
   // changed is false when the entry was already there (or, unique, its key).
   bool Insert(std::string_view key, uint32_t recno, bool unique, bool &changed, std::string &err);
@@ -51,8 +52,9 @@ private:
   template <class Choose>
   int Descend(Path &p, bool forward, Choose choose, std::string &err);
   int Settle(Path &p, bool forward, std::string &err);
+  const std::shared_ptr<Node> &At(Frame &f, std::string &err);
   bool DescendForChange(std::string_view key, uint32_t recno, std::vector<Held> &path, std::string &err);
-  bool Rebalance(std::vector<Held> &path, std::string &err);
+  bool Rebalance(std::vector<Held> &path, bool shrinking, std::string &err);
   bool SettleRoot(std::shared_ptr<Node> root, std::string &err);
   bool Split(Node &n, std::shared_ptr<Node> &right, std::string &err);
   bool TryMerge(Node &parent, size_t j, bool &merged, std::string &err);

@@ -307,7 +307,7 @@ bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
   const CdxTagInfo &info = tags_[selected_].info;
   switch (info.keyType) {
     case 'N': key = EncodeNumericKey(value); return true;
-    case 'D': key = EncodeDateKey(std::llround(value)); return true;
+    case 'D': key = EncodeDateKey(JdnOfDouble(std::round(value))); return true;
     case 'L': key = value != 0 ? "T" : "F"; return true;
     default: {
       char buf[64];
@@ -391,6 +391,7 @@ bool Data4::Store(const std::string &changed, std::string &err) {
   }
   if (!changes.empty() && !WriteLockIndex(err)) return false;
   bool ok = dbf_->WriteRecord(recno_, changed, err);
+  const bool written = ok;
   if (ok) {
     for (const Change &c : changes) {
       if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
@@ -399,10 +400,11 @@ bool Data4::Store(const std::string &changed, std::string &err) {
     if (!changes.empty() && !cdx_->Flush(err)) ok = false;
   }
   if (!changes.empty()) UnlockIndex();
-  if (!ok) return false;
-  rec_ = changed;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  return true;
+  if (written) {  // the file holds the new record even when an index step failed
+    rec_ = changed;
+    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  }
+  return ok;
 }
 
 bool Data4::AppendBlank(std::string &err) {
@@ -450,31 +452,31 @@ void Data4::UnlockAll() {
   locks_.clear();
 }
 
-bool Data4::AddTag(const CdxTagInfo &spec, std::string &err) {
-  if (FindTag(spec.name) >= 0) {
-    err = "tag " + spec.name + " exists";
+bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
+  if (FindTag(def.name) >= 0) {
+    err = "tag " + def.name + " exists";
     return false;
   }
-  if (spec.name.empty() || spec.name.size() > 10) {
-    err = "bad tag name \"" + spec.name + "\"";
+  if (def.name.empty() || def.name.size() > 10) {
+    err = "bad tag name \"" + def.name + "\"";
     return false;
   }
   TagState t;
-  t.info = spec;
+  t.info = def;
   for (char &c : t.info.name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  t.key = Expr::Compile(spec.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
+  t.key = Expr::Compile(def.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
   if (!t.key) return false;
   t.info.keyType = KeyTypeOf(t.key->Type());
   t.info.keyLen = static_cast<uint16_t>(t.key->Width());
   if (t.info.keyLen < 1 || t.info.keyLen > 240) {
-    err = "key of tag " + spec.name + " is " + std::to_string(t.key->Width()) + " bytes long (1 to 240 allowed)";
+    err = "key of tag " + def.name + " is " + std::to_string(t.key->Width()) + " bytes long (1 to 240 allowed)";
     return false;
   }
-  if (!spec.forExpr.empty()) {
-    t.filter = Expr::Compile(spec.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
+  if (!def.forExpr.empty()) {
+    t.filter = Expr::Compile(def.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
     if (!t.filter) return false;
     if (t.filter->Type() != VType::L) {
-      err = "FOR of tag " + spec.name + " is not a logical expression";
+      err = "FOR of tag " + def.name + " is not a logical expression";
       return false;
     }
   }

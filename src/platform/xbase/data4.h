@@ -74,7 +74,7 @@ public:
   bool Lock(uint32_t recno);
   void UnlockAll();
 
-  bool AddTag(const CdxTagInfo &spec, std::string &err);
+  bool AddTag(const CdxTagInfo &def, std::string &err);
   void SetError(const std::string &err) { settings_->lastError = err; }
 
 private:

@@ -335,20 +335,20 @@ bool DbfFile::WriteMemo(const Field4 &f, std::string &rec, std::string_view byte
   return true;
 }
 
-bool DbfFile::Create(const std::string &path, const std::vector<FieldSpec> &specs, uint8_t version,
+bool DbfFile::Create(const std::string &path, const std::vector<FieldDef> &defs, uint8_t version,
                      uint8_t codePage, std::string &err) {
   if (!KnownVersion(version)) {
     err = "unsupported table version " + std::to_string(version);
     return false;
   }
-  if (specs.empty()) {
+  if (defs.empty()) {
     err = "a table needs at least one field";
     return false;
   }
   std::string desc;
   uint32_t recLen = 1;
   bool hasMemo = false;
-  for (auto &s : specs) {
+  for (auto &s : defs) {
     if (s.name.empty() || s.name.size() > 10) {
       err = "bad field name \"" + s.name + "\"";
       return false;

@@ -18,7 +18,7 @@ struct Field4 {
 };
 
 // A field of a table to be created.
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   char type = 'C';
   int length = 0;  // D L I B Y T M take their fixed length when 0
@@ -33,7 +33,7 @@ public:
   // Opens for reading and writing (read-only when writing is refused) and takes
   // a shared flock. Null with err set for a missing or damaged file.
   static std::unique_ptr<DbfFile> Open(const std::string &path, std::string &err);
-  static bool Create(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+  static bool Create(const std::string &path, const std::vector<FieldDef> &fields, uint8_t version,
                      uint8_t codePage, std::string &err);
 
   int Fd() const { return fd_; }

@@ -39,6 +39,8 @@ int CompareValues(const Value &a, const Value &b) {
 
 std::string Str(double v, int len, int dec) {
   if (len <= 0) return "";
+  len = std::min(len, 255);
+  dec = std::min(dec, len);
   if (dec < 0) dec = 0;
   std::string out;
   if (FormatFixed(v, len, dec, out)) return out;
@@ -48,7 +50,7 @@ std::string Str(double v, int len, int dec) {
 std::string Dtoc(double jdn) {
   if (jdn <= 0) return "  /  /  ";
   int y, m, d;
-  YmdFromJdn(static_cast<int64_t>(jdn), y, m, d);
+  YmdFromJdn(JdnOfDouble(jdn), y, m, d);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m % 100, d % 100, y % 100);
   return buf;
@@ -130,7 +132,7 @@ Value Call(const ExprNode &n, const RecordContext &ctx) {
     }
     case Fn::Str: return Value::Chars(Str(arg(0).n, ArgInt(n, 1, ctx, 10), ArgInt(n, 2, ctx, 0)));
     case Fn::Val: return Value::Number(ParseNumberPrefix(arg(0).s));
-    case Fn::Dtos: return Value::Chars(FormatYmd(static_cast<int64_t>(arg(0).n)));
+    case Fn::Dtos: return Value::Chars(FormatYmd(JdnOfDouble(arg(0).n)));
     case Fn::Dtoc: return Value::Chars(Dtoc(arg(0).n));
     case Fn::Ctod: return Value::Date(Ctod(arg(0).s));
     case Fn::Deleted: return Value::Logical(ctx.rec && !ctx.rec->empty() && (*ctx.rec)[0] == '*');
@@ -230,7 +232,7 @@ std::string KeyOfValue(const Value &v, char keyType, uint16_t keyLen) {
         ParseYmd(TrimRight(v.s), j);
         jdn = static_cast<double>(j);
       }
-      return EncodeDateKey(static_cast<int64_t>(jdn));
+      return EncodeDateKey(JdnOfDouble(jdn));
     }
     case 'L': {
       bool b = v.type == VType::L ? v.b : (!v.s.empty() && std::strchr("TtYy", v.s[0]) != nullptr);

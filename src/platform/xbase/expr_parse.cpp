@@ -361,7 +361,9 @@ private:
   }
 
   static int ConstInt(const ExprNode &n, int fallback) {
-    return n.op == Op::Const && n.type == VType::N ? static_cast<int>(n.constant.n) : fallback;
+    if (n.op != Op::Const || n.type != VType::N) return fallback;
+    const double v = n.constant.n;
+    return !(v > -65535) ? -65535 : v > 65535 ? 65535 : static_cast<int>(v);
   }
 
   std::unique_ptr<ExprNode> ParseCall(const std::string &name) {

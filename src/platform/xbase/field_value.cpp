@@ -181,12 +181,8 @@ bool StoreText(const Field4 &f, std::string &rec, std::string_view bytes, std::s
         err = "\"" + std::string(t) + "\" is not a number for " + f.name;
         return false;
       }
-      // Too wide as written (e.g. more decimals): the value, if it fits.
-      if (t.size() > f.length) return StoreNumber(f, rec, value, err);
-      std::string out(f.length - t.size(), ' ');
-      out += t;
-      rec.replace(f.offset, f.length, out);
-      return true;
+      // Written with the field's decimals, as a number write would be.
+      return StoreNumber(f, rec, value, err);
     }
     case 'L': {
       std::string_view t = Trim(bytes);
@@ -265,7 +261,7 @@ bool StoreNumber(const Field4 &f, std::string &rec, double value, std::string &e
       return true;
     }
     case 'D': case 'T':
-      return StoreJdn(f, rec, static_cast<int64_t>(value), err);
+      return StoreJdn(f, rec, JdnOfDouble(value), err);
     case 'L':
       return StoreLogical(f, rec, value != 0, err);
     default: {

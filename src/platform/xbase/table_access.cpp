@@ -156,7 +156,9 @@ bool treplace(DATA4 t, std::string_view field, bool value) {
 bool dtreplace(DATA4 t, std::string_view field, TDateTime value) {
   // The whole part is the date; day 0 is "no date".
   const double day = std::floor(value);
-  const int64_t jdn = (day == 0 || !std::isfinite(day)) ? 0 : static_cast<int64_t>(day) + xbase::kJdnOfDayZero;
+  int64_t jdn = 0;
+  if (!(std::fabs(day) < 3e6)) jdn = -1;  // no calendar date; refused below
+  else if (day != 0) jdn = static_cast<int64_t>(day) + xbase::kJdnOfDayZero;
   return Write(t, field, [&](const Field4 &f, std::string &rec, std::string &err) {
     if (jdn < 0) {
       err = "date out of range";
@@ -303,7 +305,7 @@ std::string XbLiteral(std::string_view value) {
 
 namespace xbase {
 
-bool CreateTable(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+bool CreateTable(const std::string &path, const std::vector<FieldDef> &fields, uint8_t version,
                  uint8_t codePage, std::string &err) {
   return DbfFile::Create(path, fields, version, codePage, err);
 }

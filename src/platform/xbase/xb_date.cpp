@@ -52,4 +52,9 @@ std::string FormatYmd(int64_t jdn) {
   return buf;
 }
 
+int64_t JdnOfDouble(double jdn) {
+  if (!(jdn > 0) || jdn > 1e8) return 0;
+  return static_cast<int64_t>(jdn);
+}
+
 }  // namespace xbase

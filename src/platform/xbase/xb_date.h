@@ -15,5 +15,7 @@ void YmdFromJdn(int64_t jdn, int &year, int &month, int &day);
 bool ParseYmd(std::string_view text, int64_t &jdn);
 // "yyyymmdd", or 8 blanks for 0.
 std::string FormatYmd(int64_t jdn);
+// A computed day number as an integer: 0 for none, NaN or out of every calendar.
+int64_t JdnOfDouble(double jdn);
 
 }  // namespace xbase

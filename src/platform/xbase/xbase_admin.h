@@ -12,7 +12,7 @@ namespace xbase {
 
 // Creates an empty table (and its memo file when a field is M). version is a
 // dBASE version byte (0x03, 0x30, 0x83, 0x8B, 0xF5 ...); codePage the code-page mark.
-bool CreateTable(const std::string &path, const std::vector<FieldSpec> &fields, uint8_t version,
+bool CreateTable(const std::string &path, const std::vector<FieldDef> &fields, uint8_t version,
                  uint8_t codePage, std::string &err);
 
 // Adds a tag to the table's production index (created when missing) and builds

@@ -1,0 +1,18 @@
+#pragma once
+// Program-wide steps whose real work belongs to other parts of the system.
+// Each is one named function so that the part that provides it is wired in
+// at exactly one place.
+#include <string>
+
+namespace ui {
+
+// The parcel and LTL rating engines, started when the order form is created
+// and closed when it is destroyed.
+void StartRatingEngines(const std::string &ratingDir);
+void CloseRatingEngines();
+
+// The one print dispatcher, created after the settings object and freed before it.
+void CreatePrintDispatch();
+void FreePrintDispatch();
+
+}  // namespace ui
