@@ -199,6 +199,20 @@ const FieldCase kRecordCases[] = {
     {5, {{159, "0"}, {160, "1.5"}, {161, "1"}, {162, "1"}},
      [](const TShipment &s) { return Bool(Pkg(s).DRY_ICE) + Num(Pkg(s).DRYICE_WGT) + Bool(s.CARBON); }, "F0.00T"},
     {5, {{164, "1"}, {165, "1"}}, [](const TShipment &s) { return Bool(s.LGP) + Bool(s.LGS); }, "FF"},
+    // Every conditional block consumes its positions whichever way it goes.
+    {2, {{16, "E"}, {23, "A"}}, [](const TShipment &s) { return s.bill_opt; }, "A"},
+    {2, {{16, "B"}, {23, "A"}}, [](const TShipment &s) { return s.bill_opt; }, "A"},
+    {2, {{48, ""}, {58, "C"}}, [](const TShipment &s) { return s.customs_d; }, "C"},
+    {2, {{63, "0"}, {74, "R"}}, [](const TShipment &s) { return s.reference0 + std::to_string(s.InvoiceLines.size()); },
+     "R0"},
+    {2, {{63, "1"}, {64, "P"}, {73, "0.001"}, {74, "R"}},
+     [](const TShipment &s) { return s.reference0 + "|" + Line(s).part_num + "|" + util::FormatFixed(Line(s).total_val, 3); },
+     "R|P|0.010"},
+    {2, {{11, "US"}, {64, "P"}, {71, "CA"}}, [](const TShipment &s) { return Line(s).part_num + "|" + Line(s).CountryName; },
+     "P|CANADA"},
+    {3, {{99, ""}, {100, "20270101"}, {102, "S"}}, [](const TShipment &s) { return s.decl_stmt + Num(s.rele_date); },
+     "S0.00"},
+    {5, {{146, "1"}, {149, "1"}, {156, "3"}}, [](const TShipment &s) { return std::to_string(Pkg(s).NUMCARTONS); }, "3"},
 };
 
 class HeaderRecordTest : public OrderMapTest {};
