@@ -281,4 +281,20 @@ TEST_F(HeaderRecordTest, MergedIntoDefaultShipment) {
   }
 }
 
+TEST_F(HeaderRecordTest, IntermediateProcessingStartsFromTheDefaultShipment) {
+  std::filesystem::copy_file(host_ + "/DEFAULT.DBF", host_ + "/ORDERS.SHP");
+  order_->Mode = 2;
+  order_->DefaultPath = Path("ORDERS.SHP");
+  auto merged = ReadOne({HLine(4, {{3, "ORD9"}, {5, "acme"}, {16, "P"}, {17, "1"}, {18, "9"}})}, true);
+  EXPECT_EQ(merged->ShipToParty.Name + "|" + merged->ShipToParty.Country + "|" + merged->bill_opt, "ACME|GB|DDP");
+  // The template's package has values: it stays, with the order's references.
+  ASSERT_EQ(merged->Packages.size(), 1u);
+  EXPECT_EQ(merged->Packages[0]->BOX_NO + "|" + Num(merged->Packages[0]->WGT) + "|" + merged->Packages[0]->SHIP_REF1,
+            "B2|2.00|ORD9");
+  // Version 2 replaces the template's values.
+  auto replaced = ReadOne({HLine(2, {{3, "ORD9"}, {5, "acme"}, {16, "P"}, {17, "1"}, {18, "9"}})}, true);
+  EXPECT_EQ(replaced->ShipToParty.Country + "|" + replaced->bill_opt, "|");
+  EXPECT_EQ(replaced->Packages.size(), 2u);  // the template's and the header's
+}
+
 }  // namespace
