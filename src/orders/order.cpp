@@ -18,6 +18,7 @@ TOrder::~TOrder() {
 
 void TOrder::ReleaseConnection() {
   Statement = nullptr;
+  detailStatement_ = nullptr;
   Connection.reset();  // frees its statements
 }
 

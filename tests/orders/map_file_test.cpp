@@ -5,7 +5,10 @@
 #include "order_test_support.h"
 #include "orders/map_file.h"
 #include "orders/query_condition.h"
+#include "config/settings.h"
+#include "config/settings_globals.h"
 #include "platform/ini_file.h"
+#include "support/host_fixture.h"
 
 namespace {
 
@@ -170,6 +173,31 @@ TEST(TotalWeights, TheTotalIsSpreadOverTheCount) {
   off.ApplyTotalWeights();
   EXPECT_TRUE(off.CurrentShipment->Packages.empty());
   EXPECT_DOUBLE_EQ(off.CurrentShipment->tot_wgt, 10.2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFile, OpenSpeaksTheHostsLanguage) {
+  if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+  const std::string host = BuildHost("persist/host");
+  ASSERT_FALSE(host.empty());
+  platform::TIniFile(host + "\\TOLVARIN.INI").WriteString("System Settings", "Language", "FR");
+  ordertest::BoxRecorder ui;
+  auto settings = std::make_unique<TSystemSettings>(host + "\\TOLVARIN.INI", true);
+  SystemSettings = settings.get();
+  EXPECT_FALSE(engine_->Open(3, host + "\\NONE.MAP", false, ""));
+  EXPECT_FALSE(engine_->Open(2, host + "\\NONE.MAP", false, host + "\\NONE.SHP"));
+  ordertest::WriteWhole(host + "/MAIL.MAP", "[Map Type]\nVersion=2.0\nMap Mode=2\nMap Type=1\n");
+  EXPECT_FALSE(engine_->Open(3, host + "\\MAIL.MAP", false, ""));
+  SystemSettings = nullptr;
+  EXPECT_EQ(ui.boxes, (std::vector<std::string>{
+                          "Vous devez tout d'abord spécifier un fichier de correspondance existant.",
+                          "Default shipment file does not exist; cannot continue with intermediate order processing.",
+                          "La correspondance n'est pas un fichier de correspondance de Order In; impossible de "
+                          "télécharger le fichier de correspondance"}));
+  EXPECT_EQ(ui.captions, (std::vector<std::string>{"Erreur...", "Error ...", "Erreur..."}));
 }
 
 }  // namespace

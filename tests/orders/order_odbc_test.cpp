@@ -189,6 +189,48 @@ TEST_P(OrderSource, TwoEnginesOnOneTableNeverTakeTheSameRow) {
   EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0];
 }
 
+TEST_P(OrderSource, AFlagThatCannotBeWrittenEndsThePassWithItsMessage) {
+  Header(kKey, "a");
+  // The source refuses every update of the table.
+  const std::string refuse = odbctest::UniqueName("refuse");
+  if (IsPg()) {
+    Sql("CREATE FUNCTION " + refuse + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'read only'; END $$ "
+        "LANGUAGE plpgsql");
+    Sql("CREATE TRIGGER " + refuse + " BEFORE UPDATE ON " + QuoteSQLName(hdr_) + " FOR EACH ROW EXECUTE FUNCTION " +
+        refuse + "()");
+  } else {
+    Sql("CREATE TRIGGER " + refuse + " BEFORE UPDATE ON " + QuoteSQLName(hdr_) +
+        " BEGIN SELECT RAISE(ABORT, 'read only'); END");
+  }
+  TOrder *engine = OpenEngine(BaseMap());
+  ASSERT_NE(engine, nullptr);
+  engine->BeforeCompletion = [](TOrder &) { ADD_FAILURE() << "an order was built from an unmarked row"; };
+  engine->ProcessOrders();
+  EXPECT_EQ(ui_.boxes, std::vector<std::string>{
+                           "Unable to write to the \"Processed\" field in your source table; operation is cancelled."});
+  EXPECT_EQ(ui_.captions, std::vector<std::string>{"ODBC Source Table Error..."});
+  EXPECT_EQ(processed_, 0);
+  EXPECT_FALSE(ProcessedFlag(kKey));
+  engines_.clear();
+  if (IsPg()) Sql("DROP FUNCTION " + refuse + "() CASCADE");
+}
+
+TEST_P(OrderSource, StopIsTestedBeforeEachRow) {
+  for (int i = 0; i < 3; ++i) Header(kKey + i, "r" + std::to_string(i));
+  TOrder *engine = OpenEngine(BaseMap());
+  ASSERT_NE(engine, nullptr);
+  int built = 0;
+  engine->BeforeCompletion = [&](TOrder &) {
+    if (++built == 1) stop_ = 1;  // pressed while the first order completes
+  };
+  engine->ProcessOrders();
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(processed_, 1);
+  engine->ProcessOrders();  // the flag is reset: the rest come now
+  EXPECT_EQ(built, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ProcessedFlag(kKey + i));
+}
+
 TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   Header(kKey, "a");
   MapText map = BaseMap();
@@ -210,6 +252,164 @@ TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   EXPECT_EQ(engine->MapText(1, "GONE"), "");
   EXPECT_EQ(engine->MapInt(1, "GONE"), 0);
 }
+
+constexpr const char *kNotOrderIn = "The MAP is not an Order In MAP file; cannot load MAP file.";
+constexpr const char *kInvalid = "Cannot load MAP file; invalid MAP file.";
+constexpr const char *kCannotConnect = "Cannot connect to ODBC data source; processing is terminated.";
+
+// A change to the base map: a value, or the key removed (null).
+struct Change {
+  const char *section, *key, *value;
+};
+
+// Query line i as five keys.
+std::vector<Change> QueryLine(int i, const char *field, const char *type, const char *relation, const char *text,
+                              const char *connector) {
+  static std::vector<std::string> keep;  // the key texts outlive the table of cases
+  std::vector<Change> out;
+  const std::pair<const char *, const char *> parts[] = {
+      {"] Field", field}, {"] Type", type}, {"] Relation", relation}, {"] Text", text}, {"] Connector", connector}};
+  for (const auto &[suffix, value] : parts) {
+    keep.push_back("Query Line [" + std::to_string(i) + suffix);
+    out.push_back({"Query", nullptr, value});
+  }
+  for (size_t k = 0; k < 5; ++k) out[k].key = keep[keep.size() - 5 + k].c_str();
+  return out;
+}
+
+std::vector<Change> Join(std::vector<Change> a, const std::vector<Change> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class MapFiles : public OrderSource {};
+
+TEST_P(MapFiles, ValidAndInvalidMapsAndTheirMessages) {
+  Header(kKey, "a");
+  const std::vector<Change> oneLine = {{"Query", "Query Lines", "1"}};
+  const std::vector<Change> twoLines = {{"Query", "Query Lines", "2"}};
+  struct Case {
+    const char *what;
+    std::vector<Change> changes;
+    const char *message;  // null: Open answers True
+    int kind = 3;
+  } cases[] = {
+      {"current form", {}, nullptr},
+      {"advanced map opened for intermediate processing", {}, kNotOrderIn, 2},
+      {"version 1.0", {{"Map Type", "Version", "1.0"}}, kNotOrderIn},
+      {"map mode 1", {{"Map Type", "Map Mode", "1"}}, kNotOrderIn},
+      {"map mode missing", {{"Map Type", "Map Mode", nullptr}}, kNotOrderIn},
+      {"mailing-list map", {{"Map Type", "Map Type", "1"}}, kNotOrderIn},
+      {"older form over ODBC",
+       {{"Map Type", "Version", nullptr}, {"Map Type", "Map Type", "Order In"}, {"Map Type", "Source Type", "ODBC"}},
+       nullptr},
+      {"older form over DBF",
+       {{"Map Type", "Version", nullptr}, {"Map Type", "Map Type", "Order In"}, {"Map Type", "Source Type", "DBF"}},
+       kNotOrderIn},
+      {"table 2 without its key", {{"Map Type", "Key Field 2", nullptr}}, kInvalid},
+      {"table 3 without its key", {{"Map Type", "Key Field 3", ""}}, kInvalid},
+      {"details without the header key", {{"Map Type", "Key Field 1", nullptr}}, kInvalid},
+      {"no detail tables need no key",
+       {{"Map Type", "Table 2", nullptr}, {"Map Type", "Table 3", nullptr}, {"Map Type", "Key Field 1", nullptr}},
+       nullptr},
+      {"no processed field", {{"Map Type", "Processed Field", nullptr}}, kInvalid},
+      {"no data source", {{"Map Type", "Data Source", nullptr}}, kInvalid},
+      {"no table 1", {{"Map Type", "Table 1", ""}}, kInvalid},
+      {"no catalog 1", {{"Map Type", "Catalog 1", nullptr}}, kInvalid},
+      {"unknown data source", {{"Map Type", "Data Source", "no_such_source"}}, kCannotConnect},
+      {"unknown processed field", {{"Map Type", "Processed Field", "no_such_flag"}}, kCannotConnect},
+      {"condition on text", Join(oneLine, QueryLine(1, "ref", "Character", "=", "a", "")), nullptr},
+      {"condition on a date", Join(oneLine, QueryLine(1, "due", "Date", ">=", "01-03-2024", "")), nullptr},
+      {"condition that no row meets", Join(oneLine, QueryLine(1, "ref", "Character", "=", "zz", "")),
+       kCannotConnect},
+      {"empty connector on the last line",
+       Join(Join(twoLines, QueryLine(1, "ref", "Character", "=", "a", "or")),
+            QueryLine(2, "id", "Integer", ">", "0", "")),
+       nullptr},
+      {"empty connector before the last line",
+       Join(Join(twoLines, QueryLine(1, "ref", "Character", "=", "a", "")),
+            QueryLine(2, "id", "Integer", ">", "0", "")),
+       kInvalid},
+      {"unknown type", Join(oneLine, QueryLine(1, "ref", "Memo", "=", "a", "")), kInvalid},
+      {"missing relation", Join(oneLine, QueryLine(1, "ref", "Character", "", "a", "")), kInvalid},
+      // Conditions built to widen the query: refused, or quoted into a plain value.
+      {"relation that injects", Join(oneLine, QueryLine(1, "ref", "Character", "<>'' OR 1=1 OR ref=", "a", "")),
+       kInvalid},
+      {"number that injects", Join(oneLine, QueryLine(1, "id", "Integer", "=", "0 OR 1=1", "")), kInvalid},
+      {"flag that injects", Join(oneLine, QueryLine(1, "processed", "Logical", "=", "TRUE OR TRUE", "")), kInvalid},
+      {"date that injects", Join(oneLine, QueryLine(1, "due", "Date", "=", "01-01-2024'} OR {d '", "")), kInvalid},
+      {"connector that injects",
+       Join(Join(twoLines, QueryLine(1, "ref", "Character", "=", "zz", "OR 1=1 OR")),
+            QueryLine(2, "ref", "Character", "=", "zz", "")),
+       kInvalid},
+      {"text that injects stays a value",
+       Join(oneLine, QueryLine(1, "ref", "Character", "=", "zz' OR 'x'='x", "")), kCannotConnect},
+      {"column that injects stays a name",
+       Join(oneLine, QueryLine(1, "ref\" IS NOT NULL OR \"ref", "Character", "=", "zz", "")), kCannotConnect},
+  };
+  const std::string defaults = dir_ + "/DEFAULT.SHP";
+  ordertest::WriteWhole(defaults, "");
+  for (const Case &c : cases) {
+    MapText map = BaseMap();
+    for (const Change &change : c.changes) {
+      if (change.value)
+        map[change.section][change.key] = change.value;
+      else
+        map[change.section].erase(change.key);
+    }
+    ui_.boxes.clear();
+    ui_.captions.clear();
+    TOrder *engine = OpenEngine(map, c.kind, defaults);
+    EXPECT_EQ(engine != nullptr, c.message == nullptr) << c.what;
+    EXPECT_EQ(ui_.boxes, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;
+    if (c.message) {
+      EXPECT_EQ(ui_.captions, std::vector<std::string>{"Error..."}) << c.what;
+    }
+    if (engine) {
+      EXPECT_TRUE(engine->SourceIsODBC) << c.what;
+    }
+    if (!engine) {
+      EXPECT_EQ(engines_.back()->Connection, nullptr) << c.what;
+    }
+  }
+  EXPECT_TRUE(ui_.exclamation);
+}
+
+TEST_P(MapFiles, OpenChecksKindFilesAndSources) {
+  TOrder order(&processed_, &errors_, &stop_);
+  EXPECT_FALSE(order.Open(4, dir_ + "/ORDER.TXT", true, ""));
+  EXPECT_TRUE(ui_.boxes.empty());
+  EXPECT_FALSE(order.Open(2, dir_ + "/ORDER.TXT", true, dir_ + "/NONE.SHP"));
+  EXPECT_EQ(ui_.boxes.at(0),
+            "Default shipment file does not exist; cannot continue with intermediate order processing.");
+  EXPECT_EQ(ui_.captions.at(0), "Error ...");
+  EXPECT_TRUE(order.Open(3, dir_ + "\\ORDER.TXT", true, ""));
+  EXPECT_EQ(order.OrderFilePath, dir_ + "\\ORDER.TXT");
+  EXPECT_EQ(order.Mode, 3);
+  EXPECT_FALSE(order.SourceIsODBC);
+  EXPECT_FALSE(order.Open(3, dir_ + "/NONE.MAP", false, ""));
+  EXPECT_EQ(ui_.boxes.at(1), "You must first specify an existing MAP file.");
+  EXPECT_EQ(ui_.boxes.size(), 2u);
+
+  // Details drawn from the other table when a table is not given.
+  Header(kKey, "a");
+  MapText map = BaseMap();
+  map["Map Type"].erase("Table 3");
+  map["Field Map"]["Map3 From [0]"] = "T2....wgt";
+  TOrder *engine = OpenEngine(map);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->PackageSource, 1);
+  EXPECT_EQ(engine->InvoiceSource, 1);
+  map = BaseMap();
+  map["Map Type"].erase("Table 2");
+  map["Field Map"]["Map2 From [0]"] = "T3....descr";
+  engine = OpenEngine(map);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->PackageSource, 2);
+  EXPECT_EQ(engine->InvoiceSource, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MapFiles, ::testing::Values(Driver::SQLite), odbctest::DriverName);
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderSource, ::testing::Values(Driver::SQLite, Driver::PostgreSQL),
                          odbctest::DriverName);

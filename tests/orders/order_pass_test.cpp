@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
+#include "config/settings_globals.h"
 #include "order_test_support.h"
 #include "orders/order_pass.h"
+#include "shipments/shipment_loader.h"
+#include "support/host_fixture.h"
 
 namespace {
 
@@ -164,6 +168,54 @@ TEST_F(OrderPass, DetailsComeOnlyInAdvancedProcessing) {
   EXPECT_EQ(packages.at(0), packages.at(1));
   EXPECT_EQ(lines.at(0), lines.at(1));
   EXPECT_EQ(processed_, 4);
+}
+
+// Intermediate processing starts every order from the default shipment.
+TEST_F(OrderPass, IntermediateOrdersStartFromTheDefaultShipmentWithoutDangerousGoods) {
+  if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+  const std::string host = BuildHost("persist/host");
+  ASSERT_FALSE(host.empty());
+  ordertest::BoxRecorder ui;
+  auto settings = std::make_unique<TSystemSettings>(host + "\\TOLVARIN.INI", true);
+  SystemSettings = settings.get();
+  // Template 7 gets a dangerous-goods entry on its first package.
+  DATA4 danger = mOpen(CodeBaseHandle, host + "\\DEFDNGR", "SHIPMENTID");
+  ASSERT_NE(danger, nullptr);
+  ASSERT_EQ(d4appendBlank(danger), 0);
+  ireplace(danger, "SHIPMENTID", 7);
+  ireplace(danger, "PKG_NO", 1);
+  replace(danger, "IDG_REF_NO", "UN1845");
+  d4close(danger);
+  TNACBShipment plain;
+  ASSERT_TRUE(LoadTemplate(plain, host + "\\", "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV", 7));
+  ASSERT_FALSE(plain.Packages.empty());
+  ASSERT_GT(plain.Packages[0]->DGCount(), 0);
+  // The default-shipment file: a table whose first record names template 7.
+  std::filesystem::copy_file(host + "/DEFSHIP.DBF", host + "/DEFAULT.SHP");
+
+  struct Seen {
+    size_t packages;
+    int dangerousGoods;
+    double firstWeight;
+  };
+  std::vector<Seen> seen;
+  engine_->BeforeCompletion = [&](TOrder &order) {
+    int dg = 0;
+    for (const auto &p : order.CurrentShipment->Packages) dg += p->DGCount();
+    seen.push_back({order.CurrentShipment->Packages.size(), dg,
+                    order.CurrentShipment->Packages.empty() ? -1.0 : order.CurrentShipment->Packages[0]->WGT});
+  };
+  ASSERT_TRUE(engine_->Open(2, path_, true, host + "\\DEFAULT.SHP"));
+  ordertest::WriteWhole(path_, "H,3,A\nP,2\nH,3,B\n");
+  engine_->ProcessOrders();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen &s : seen) {
+    EXPECT_EQ(s.packages, plain.Packages.size());
+    EXPECT_EQ(s.dangerousGoods, 0);
+    EXPECT_EQ(s.firstWeight, plain.Packages[0]->WGT);
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+  SystemSettings = nullptr;
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ void Walk(xbase::CdxCursor &c, bool backwards, size_t limit) {
   int r = backwards ? c.Last() : c.First();
   while (r == 0 && ++steps <= limit) r = backwards ? c.Prev() : c.Next();
   ASSERT_LE(steps, limit) << "endless walk";
-  if (r == -1) EXPECT_FALSE(c.LastError().empty());
-  else EXPECT_EQ(r, 3);
+  if (r == -1) {
+    EXPECT_FALSE(c.LastError().empty());
+  } else {
+    EXPECT_EQ(r, 3);
+  }
 }
 
 void Exercise(const std::string &path, std::mt19937 &rng) {
@@ -70,11 +73,32 @@ void Exercise(const std::string &path, std::mt19937 &rng) {
       EXPECT_TRUE(s == 0 || s == 2 || s == 3 || s == -1) << s;
       c->SeekEntry(key, r);
       c->Next();
-      if (!f->Insert(info.name, key, 4000 + r, err)) EXPECT_FALSE(err.empty());
+      if (!f->Insert(info.name, key, 4000 + r, err)) {
+        EXPECT_FALSE(err.empty());
+      }
       f->Remove(info.name, key, r, err);
     }
   }
   f->Flush(err);
+}
+
+std::string Damage(const std::string &good, std::mt19937 &rng) {
+  std::string bad = good;
+  // Half of the damage lands in the headers and the directory.
+  auto offset = [&] { return rng() % 2 ? rng() % 3072 : rng() % bad.size(); };
+  switch (rng() % 5) {
+    case 0: bad[offset()] ^= static_cast<char>(1 + rng() % 255); break;
+    case 1: bad.replace(std::min(offset(), bad.size() - 4), 4, 4, '\0'); break;
+    case 2: bad.replace(std::min(offset(), bad.size() - 4), 4, 4, '\xFF'); break;
+    case 3: bad.resize(rng() % bad.size()); break;
+    default:
+      for (int i = 0; i < 8; ++i) bad[offset()] = static_cast<char>(rng());
+  }
+  return bad;
+}
+
+void Write(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(CdxDamage, RandomDamageFailsCleanly) {
@@ -85,20 +109,42 @@ TEST(CdxDamage, RandomDamageFailsCleanly) {
   std::mt19937 rng(1219);
   for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::string bad = good;
-    // Half of the damage lands in the headers and the directory.
-    auto offset = [&] { return rng() % 2 ? rng() % 3072 : rng() % bad.size(); };
-    switch (rng() % 5) {
-      case 0: bad[offset()] ^= static_cast<char>(1 + rng() % 255); break;
-      case 1: bad.replace(std::min(offset(), bad.size() - 4), 4, 4, '\0'); break;
-      case 2: bad.replace(std::min(offset(), bad.size() - 4), 4, 4, '\xFF'); break;
-      case 3: bad.resize(rng() % bad.size()); break;
-      default:
-        for (int i = 0; i < 8; ++i) bad[offset()] = static_cast<char>(rng());
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bad.data(), static_cast<std::streamsize>(bad.size()));
+    Write(path, Damage(good, rng));
     Exercise(path, rng);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Another process damages the file under an open handle and its cursors.
+TEST(CdxDamage, DamageUnderAnOpenFileFailsCleanly) {
+  cdxtest::TempDir dir;
+  const std::string good = BuildValidFile(dir.File("GOOD.CDX"));
+  const std::string path = dir.File("BAD.CDX");
+  std::mt19937 rng(1220);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Write(path, good);
+    std::string err;
+    auto f = xbase::CdxFile::Open(path, false, err);
+    ASSERT_TRUE(f) << err;
+    std::vector<std::unique_ptr<xbase::CdxCursor>> cursors;
+    for (auto &t : kTags) {
+      cursors.push_back(f->Cursor(t.name));
+      cursors.back()->First();
+    }
+    std::string bad = Damage(good, rng);
+    if (bad.size() >= 12) bad[11] = static_cast<char>(bad[11] + 1);  // the counter moves, as after a write
+    Write(path, bad);
+    if (!f->Refresh(err)) {
+      EXPECT_FALSE(err.empty());
+    }
+    for (size_t i = 0; i < cursors.size(); ++i) {
+      Walk(*cursors[i], rng() % 2, 20000);
+      cursors[i]->Seek(Key(kTags[i], rng() % 900));
+      cursors[i]->Next();
+      f->Insert(kTags[i].name, Key(kTags[i], 1), 9999, err);
+    }
+    f->Flush(err);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -146,6 +147,25 @@ TEST_F(CdxIndex, TagDefinitionsSurviveReopen) {
   EXPECT_FALSE(tags[1].unique);
 }
 
+// Entries widen as record numbers grow, up to the largest 32-bit number.
+TEST_F(CdxIndex, RecordNumbersOfEveryWidth) {
+  const uint16_t lengths[] = {1, 10, 240};
+  const uint32_t recnos[] = {1, 255, 256, 65535, 65536, (1u << 22) + 1, (1u << 24) + 3, 0x7FFFFFFEu, 0xFFFFFFFFu};
+  for (uint16_t len : lengths) AddTag({"L" + std::to_string(len), "F", "", len, 'C', false, false});
+  for (uint16_t len : lengths)
+    for (uint32_t r : recnos) Insert("L" + std::to_string(len), EncodeCharKey(r % 2 ? "A" : "B", len), r);
+  Reopen();
+  for (uint16_t len : lengths) {
+    auto c = file->Cursor("L" + std::to_string(len));
+    std::vector<uint32_t> got;
+    for (int r = c->First(); r == 0; r = c->Next()) got.push_back(c->Recno());
+    std::vector<uint32_t> odd, even;
+    for (uint32_t r : recnos) (r % 2 ? odd : even).push_back(r);
+    odd.insert(odd.end(), even.begin(), even.end());
+    EXPECT_EQ(got, odd) << len;
+  }
+}
+
 TEST_F(CdxIndex, ManyTagsSplitTheDirectory) {
   // Names that share little, so that the directory needs several pages.
   auto name = [](int i) { return std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i) + "_TAGX"; };
@@ -248,6 +268,7 @@ TEST_F(CdxIndex, FreedPagesAreReused) {
   off_t full = size();
   fill(false);
   EXPECT_TRUE(Walk("NAME").empty());
+  EXPECT_EQ(cdxtest::StructureCheck().Run(path), "");  // every emptied page is on the free chain
   Reopen();
   fill(true);
   EXPECT_LE(size(), full + 4 * 512);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -154,6 +155,7 @@ TEST(CdxModel, RandomChangesMatchTheModel) {
     if (batch % 3 == 2 || batch == kBatches - 1) {
       ASSERT_TRUE(file->Flush(err)) << err;
       file.reset();
+      ASSERT_EQ(cdxtest::StructureCheck().Run(path, {{"AMOUNT", '\0'}}), "");
       file = xbase::CdxFile::Open(path, false, err);
       ASSERT_TRUE(file) << err;
       ASSERT_TRUE(file->SetKeyType("AMOUNT", 'N', err)) << err;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
+#include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
 
 namespace {
@@ -69,6 +70,8 @@ const std::vector<TagDef> &Tags() {
        [](const Row &r) { return xbase::EncodeCharKey(r.cust + " " + std::to_string(r.amount), 40); }},
       {{"CUSTU", "CUST", "", 10, 'C', false, true}, nullptr,
        [](const Row &r) { return xbase::EncodeCharKey(r.cust, 10); }},
+      {{"NOTES", "NOTES", "", 240, 'C', false, false}, nullptr,  // two entries per interior node: a deep tree
+       [](const Row &r) { return xbase::EncodeCharKey(r.cust + std::string(r.jdn % 200, '-') + "|", 240); }},
   };
   return defs;
 }
@@ -114,10 +117,13 @@ TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
     }
     ASSERT_TRUE(f->Flush(err)) << err;
   }
+  ASSERT_EQ(cdxtest::StructureCheck().Run(path, {{"AMOUNT", '\0'}, {"ODATE", '\0'}, {"ODATED", '\0'}}), "");
   auto f = xbase::CdxFile::Open(path, true, err);
   ASSERT_TRUE(f) << err;
   for (const TagDef &t : Tags())
-    if (t.info.keyType != 'C') ASSERT_TRUE(f->SetKeyType(t.info.name, t.info.keyType, err)) << err;
+    if (t.info.keyType != 'C') {
+      ASSERT_TRUE(f->SetKeyType(t.info.name, t.info.keyType, err)) << err;
+    }
 
   std::vector<std::string> names = Lines("index_dump --type char '" + path + "' 2>&1");
   std::vector<std::string> ours;

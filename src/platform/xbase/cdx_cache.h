@@ -62,7 +62,7 @@ public:
   }
 
 private:
-  static constexpr size_t kChunk = 1024;  // pages per second-level table
+  static constexpr size_t kChunk = 128;  // pages per second-level table (4 KB of slots)
   std::vector<std::unique_ptr<Slot[]>> chunks_;
   size_t count_ = 0, bytes_ = 0, hand_ = 0;
 };

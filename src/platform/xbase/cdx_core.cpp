@@ -28,10 +28,11 @@ void Put32BE(unsigned char *p, uint32_t v) {
 
 char PadFor(char keyType) { return keyType == 'C' ? ' ' : '\0'; }
 
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char &c : out) c = UpperChar(c);
   return out;
 }
 
@@ -139,8 +140,23 @@ bool Core::Load(std::string &err) {
   pager.SetFreeHead(Get32(h + 4));
   counter_ = Get32BE(h + 8);
 
+  // Tag entries live as long as the core (cursors point at them): an entry
+  // not found again, or found damaged, stays behind marked gone.
   std::vector<std::unique_ptr<TagState>> old;
   old.swap(tags);
+  bool ok = ReadDirectory(old, err);
+  for (auto &o : old) {
+    if (!o) continue;
+    o->gone = true;
+    ++o->generation;
+    tags.push_back(std::move(o));
+  }
+  if (ok) Remember();
+  return ok;
+}
+
+bool Core::ReadDirectory(std::vector<std::unique_ptr<TagState>> &old, std::string &err) {
+  const std::string where = "index " + pager.Path() + ": ";
   Tree walk(pager, dir);
   Path p;
   std::string key;
@@ -157,20 +173,18 @@ bool Core::Load(std::string &err) {
     for (auto &o : old)
       if (o && o->info.name == name && o->tree.headerOffset == off) t = std::move(o);
     if (!t) t = std::make_unique<TagState>();
-    if (!ReadTagHeader(name, off, *t, err)) return false;
+    bool read = ReadTagHeader(name, off, *t, err);
+    if (!read) {
+      t->gone = true;
+      ++t->generation;
+    }
     tags.push_back(std::move(t));
+    if (!read) return false;
   }
   if (r < 0) {
     err = where + "tag directory: " + err;
     return false;
   }
-  for (auto &o : old) {  // cursors may still hold them
-    if (!o) continue;
-    o->gone = true;
-    ++o->generation;
-    tags.push_back(std::move(o));
-  }
-  Remember();
   return true;
 }
 
@@ -181,9 +195,16 @@ void Core::Remember() {
 }
 
 TagState *Core::Find(std::string_view name) const {
-  std::string want = Upper(TrimName(name));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    return true;
+  };
   for (auto &t : tags)
-    if (!t->gone && Upper(t->info.name) == want) return t.get();
+    if (!t->gone && same(t->info.name, name)) return t.get();
   return nullptr;
 }
 
@@ -251,12 +272,13 @@ bool Core::Flush(std::string &err) {
   if (!writeRoot(dir)) return false;
   for (auto &t : tags)
     if (!t->gone && !writeRoot(t->tree)) return false;
-  unsigned char h[12];
-  if (!pager.ReadAt(0, h, sizeof h, err)) return false;
-  counter_ = Get32BE(h + 8) + 1;
-  Put32(h + 4, pager.FreeHead());
-  Put32BE(h + 8, counter_);
-  if (!pager.WriteAt(4, h + 4, 8, err)) return false;
+  // The counter read by the last Load or Refresh is the file's: the caller
+  // holds the index lock.
+  unsigned char h[8];
+  Put32(h, pager.FreeHead());
+  Put32BE(h + 4, counter_ + 1);
+  if (!pager.WriteAt(4, h, sizeof h, err)) return false;
+  ++counter_;
   changed = false;
   Remember();
   return true;

@@ -37,6 +37,7 @@ public:
   bool Format(std::string &err);
 
 private:
+  bool ReadDirectory(std::vector<std::unique_ptr<TagState>> &old, std::string &err);
   bool ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std::string &err);
   void Remember();
   uint32_t counter_ = 0;

@@ -36,8 +36,9 @@ class CdxTag;
 // A position in one tag, in the tag's logical order (reversed for descending).
 // A cursor stays usable across Insert/Remove/Refresh on its file: its next move
 // starts again from the entry it was on (or where that entry would be).
-// Every method answers -1 when a damaged page stops it; LastError() says why
-// and the cursor is then not Valid().
+// Every seek and move answers -1 when a damaged page (or a tag that another
+// process dropped) stops it; LastError() says why and the cursor is then not
+// Valid().
 class CdxCursor {
 public:
   virtual ~CdxCursor() = default;
@@ -84,9 +85,13 @@ public:
   // null when there is no such tag.
   virtual std::unique_ptr<CdxCursor> Cursor(std::string_view tag) = 0;
   // Writes what is cached; bumps the header counter so other processes refresh.
+  // Costs one write per changed page plus one for the header, so a batch of
+  // changes under one lock is far cheaper than a flush per change.
   virtual bool Flush(std::string &err) = 0;
   // Re-reads after another process changed the file (header counter moved).
-  // Cheap when nothing changed (one small read).
+  // Cheap when nothing changed (one small read). Does nothing while this
+  // handle has unflushed changes (the caller still holds its write lock).
+  // Cursors stay valid: their next move finds their entry again.
   virtual bool Refresh(std::string &err) = 0;
   virtual int Fd() const = 0;
 };

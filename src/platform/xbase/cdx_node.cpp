@@ -31,6 +31,7 @@ void Put32BE(unsigned char *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 uint64_t Mask(unsigned bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+uint64_t Shr(uint64_t v, unsigned bits) { return bits >= 64 ? 0 : v >> bits; }
 
 // Bit layout of a leaf's entry table, as widely read: record number in the
 // low bits, then the duplicate count, then the trailing count.
@@ -57,15 +58,25 @@ size_t TrailCount(const char *key, size_t len, char pad) {
 }
 size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
-// Shared prefix with the previous key. It never reaches into the previous
-// key's trailing pad: some readers rebuild a key from the stored bytes only.
-size_t DupCount(std::string_view prev, std::string_view key, size_t trail, char pad) {
-  if (prev.empty()) return 0;
-  const size_t limit = std::min(key.size() - trail, prev.size() - TrailCount(prev, pad));
-  const char *a = prev.data(), *b = key.data();
+// Shared prefix with the previous key, over the bytes both keep (before
+// their trailing pad): some readers rebuild a key from stored bytes only.
+size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep) {
+  const size_t limit = std::min(prevKeep, keep);
   size_t d = 0;
-  while (d < limit && a[d] == b[d]) ++d;
+  while (d < limit && prev[d] == key[d]) ++d;
   return d;
+}
+
+// Key bytes of every entry of a leaf, as EncodeLeaf lays them out.
+size_t SumStored(const Node &n) {
+  size_t sum = 0, prevKeep = 0;
+  for (size_t i = 0; i < n.Count(); ++i) {
+    const char *key = n.keys.data() + i * n.keyLen;
+    size_t keep = n.keyLen - TrailCount(key, n.keyLen, n.pad);
+    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0);
+    prevKeep = keep;
+  }
+  return sum;
 }
 
 std::string Hex(uint32_t v) {
@@ -120,7 +131,7 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     uint64_t v = 0;
     for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
     uint64_t rec = v & Mask(rb);
-    size_t dup = (v >> rb) & Mask(db), trail = (v >> (rb + db)) & Mask(tb);
+    size_t dup = Shr(v, rb) & Mask(db), trail = Shr(v, rb + db) & Mask(tb);
     if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
     if (dup + trail > kl || (i == 0 && dup > 0)) return Fail(err, out.offset, "bad duplicate/trailing counts");
     size_t len = kl - dup - trail;
@@ -142,20 +153,20 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
 
 void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
   LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
-  size_t pos = kPageSize;
+  size_t pos = kPageSize, prevKeep = 0;
   unsigned char *e = page + kLeafHeader;
-  std::string_view prev;
   for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
-    std::string_view key = n.KeyAt(i);
-    size_t trail = TrailCount(key, pad), dup = DupCount(prev, key, trail, pad), len = n.keyLen - dup - trail;
+    const char *key = n.keys.data() + i * n.keyLen;
+    size_t keep = n.keyLen - TrailCount(key, n.keyLen, pad);
+    size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0, trail = n.keyLen - keep;
     uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
                  static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
     for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
-    pos -= len;
-    std::memcpy(page + pos, key.data() + dup, len);
-    prev = key;
+    pos -= keep - dup;
+    std::memcpy(page + pos, key + dup, keep - dup);
+    prevKeep = keep;
   }
-  Put16(page + 12, static_cast<uint16_t>(kLeafSpace - n.Count() * l.bytes - StoredBytes(n)));
+  Put16(page + 12, static_cast<uint16_t>(pos - kLeafHeader - n.Count() * l.bytes));
   Put32(page + 14, static_cast<uint32_t>(Mask(std::min(l.recBits, 32u))));
   page[18] = static_cast<unsigned char>(Mask(l.dupBits));
   page[19] = static_cast<unsigned char>(Mask(l.trailBits));
@@ -194,8 +205,9 @@ size_t UpperBoundKey(const Node &n, std::string_view key) {
 size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) / (keyLen + 8u); }
 
 size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
-  size_t trail = TrailCount(key, pad);
-  return key.size() - trail - DupCount(prev, key, trail, pad);
+  size_t keep = key.size() - TrailCount(key, pad);
+  if (prev.empty()) return keep;
+  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep);
 }
 
 size_t LeafUsedBytes(const Node &n) {
@@ -207,27 +219,15 @@ bool Fits(const Node &n) {
 }
 
 size_t StoredBytes(const Node &n) {
-  if (n.stored == kUnknownStored) {
-    n.stored = 0;
-    std::string_view prev;
-    for (size_t i = 0; i < n.Count(); ++i) {
-      n.stored += LeafStoredBytes(prev, n.KeyAt(i), n.pad);
-      prev = n.KeyAt(i);
-    }
-  }
+  if (n.stored == kUnknownStored) n.stored = SumStored(n);
   return n.stored;
 }
 
 void RecountStored(Node &n, char pad) {
-  n.stored = 0;
+  n.pad = pad;
   n.maxRecno = 0;
-  if (!n.leaf) return;
   for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
-  std::string_view prev;
-  for (size_t i = 0; i < n.Count(); ++i) {
-    n.stored += LeafStoredBytes(prev, n.KeyAt(i), pad);
-    prev = n.KeyAt(i);
-  }
+  n.stored = n.leaf ? SumStored(n) : 0;
 }
 
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {

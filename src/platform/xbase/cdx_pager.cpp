@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -16,6 +17,12 @@ namespace {
 constexpr size_t kMaxNodes = 1u << 17;
 constexpr size_t kMaxBytes = 64u << 20;
 constexpr uint16_t kFreeAttr = 0xFF;
+
+std::string HexOffset(uint32_t off) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", off);
+  return buf;
+}
 
 bool IsPage(uint64_t off, uint64_t size) { return off % kPageSize == 0 && off >= 2 * kPageSize && off + kPageSize <= size; }
 
@@ -86,14 +93,14 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
 std::shared_ptr<Node> Pager::Get(uint32_t off, const KeyShape &shape, std::string &err) {
   if (NodeCache::Slot *s = cache_.Find(off)) {
     if (s->node->owner != shape.owner) {
-      err = "index " + path_ + ": page " + std::to_string(off) + " is used by two trees";
+      err = "index " + path_ + ": page " + HexOffset(off) + " is used by two trees";
       return nullptr;
     }
     s->referenced = true;
     return s->node;
   }
   if (!IsPage(off, size_)) {
-    err = "index " + path_ + ": page pointer " + std::to_string(off) + " is outside the file";
+    err = "index " + path_ + ": page pointer " + HexOffset(off) + " is outside the file";
     return nullptr;
   }
   unsigned char page[kPageSize];
