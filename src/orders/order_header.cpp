@@ -393,6 +393,8 @@ std::span<const THeaderRow> HeaderRecordLayout() { return kHeaderRecord; }
 void TOrder::ParseHeader(const std::string &Reference0, int32_t Version, bool Overwrite) {
   if (!CurrentShipment) return;
   TShipment &ship = *CurrentShipment;
+  // A return pair belongs to the order whose header asks for it, never to the next one.
+  ReturnPair = false;
   const bool mapped = SourceIsODBC;
   TOrderFileSource fileSource(*this);
   TMapRowSource rowSource(*this, 1);

@@ -36,6 +36,17 @@ TEST_F(HeaderRulesTest, PrintToSuspendInEitherLanguage) {
   EXPECT_EQ(ReadOne({Order(4)})->err_stat, "");
 }
 
+TEST_F(HeaderRulesTest, ReturnPairBelongsToItsOwnOrder) {
+  const std::string pair = Order(3, {{99, "PRL"}, {100, "20270210"}, {101, "1"}});
+  ReadOne({pair});
+  EXPECT_TRUE(order_->ReturnPair);
+  // The next order of the run, without a return service, is no return pair.
+  auto both = Read({pair, Order(3, {{3, "ORD2"}})});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_FALSE(order_->ReturnPair);
+  EXPECT_EQ(both[1]->RS, 0);
+}
+
 TEST_F(HeaderRulesTest, OlderHeadersAreConsolidationChildren) {
   // Version 2 always; without a port of entry it is an ordinary shipment again.
   auto domestic = ReadOne({Order(2)});
