@@ -281,6 +281,29 @@ TEST_F(HeaderRecordTest, MergedIntoDefaultShipment) {
   }
 }
 
+TEST_F(HeaderRecordTest, SettingsGateTheirFields) {
+  const auto line = [](std::vector<std::pair<int, std::string>> f) {
+    f.insert(f.begin(), {{5, "X"}, {11, "DE"}, {15, "31"}, {16, "P"}, {40, "9.5"}, {96, "1"}, {107, "EUCC"},
+                         {108, "XXX"}, {111, "2"}});
+    return HLine(4, f);
+  };
+  // Defaults: express C.O.D. on, consolidated clearance hidden, no multi-shipper edition.
+  auto plain = ReadOne({line({})});
+  EXPECT_EQ(Num(plain->x_cod_amt) + "|" + std::to_string(plain->CARRIER) + "|" + std::to_string(plain->RLX) + "|" +
+                plain->PORT_CODE + "|" + Bool(plain->CSE),
+            "9.50|2|0||F");
+  StartHost({{"COD Options", "Use Express COD", "0"}, {"RLX", "Show RLX", "1"}, {"System Settings", "Mode", "1"},
+             {"System Settings", "MultiShipper", "1"}});
+  // A consolidation child of the European union gets the port of its destination.
+  auto gated = ReadOne({line({})});
+  EXPECT_EQ(Num(gated->x_cod_amt) + "|" + std::to_string(gated->CARRIER) + "|" + std::to_string(gated->RLX) + "|" +
+                gated->PORT_CODE + "|" + gated->track_no + "|" + Bool(gated->CSE),
+            "0.00|2|2|EUDE|*|T");
+  // The retail edition ships only with the carrier's own service.
+  StartHost({{"System Settings", "QORRetail", "1"}});
+  EXPECT_EQ(ReadOne({line({})})->CARRIER, 0);
+}
+
 TEST_F(HeaderRecordTest, IntermediateProcessingStartsFromTheDefaultShipment) {
   std::filesystem::copy_file(host_ + "/DEFAULT.DBF", host_ + "/ORDERS.SHP");
   order_->Mode = 2;

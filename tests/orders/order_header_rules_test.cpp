@@ -185,6 +185,14 @@ TEST_F(HeaderRulesTest, ShipperDefaults) {
   auto courier = ReadOne({Order(4, {{80, "SH2"}, {111, "2"}})});
   EXPECT_EQ(courier->ShipperParty.Country, "US");
   EXPECT_EQ(courier->ShipperParty.Name, "OTHER FREIGHT DESK");
+  {
+    DATA4 shipper = mOpen(CodeBaseHandle, SystemSettings->DataDir + "\\SHIPPER", "SHIPPER_ID");
+    ASSERT_EQ(d4appendBlank(shipper), 0);
+    replace(shipper, "SHIPPER_ID", "SH3");
+    replace(shipper, "SH_COUNTRY", "PR");
+    d4close(shipper);
+  }
+  EXPECT_EQ(ReadOne({Order(4, {{80, "SH3"}, {111, "2"}})})->ShipperParty.Country, "PR");
 }
 
 TEST_F(HeaderRulesTest, DefaultServiceLevel) {
