@@ -231,6 +231,30 @@ TEST_P(OrderSource, StopIsTestedBeforeEachRow) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ProcessedFlag(kKey + i));
 }
 
+TEST_P(OrderSource, FloatingPointKeysSelectTheirDetails) {
+  const std::string real = IsPg() ? "double precision" : "double";
+  hdr_ = Table("fhdr", "id " + real + ", ref varchar(20), processed boolean");
+  pkg_ = Table("fpkg", "order_id " + real + ", wgt " + real);
+  Sql("INSERT INTO " + QuoteSQLName(hdr_) + " VALUES (2.5, 'half', FALSE)");
+  Sql("INSERT INTO " + QuoteSQLName(hdr_) + " VALUES (3, 'whole', FALSE)");
+  Sql("INSERT INTO " + QuoteSQLName(pkg_) + " VALUES (2.5, 1)");
+  Sql("INSERT INTO " + QuoteSQLName(pkg_) + " VALUES (2.5, 2)");
+  Sql("INSERT INTO " + QuoteSQLName(pkg_) + " VALUES (3, 1)");
+  MapText map = BaseMap();
+  map["Map Type"]["Table 1"] = hdr_;
+  map["Map Type"]["Table 2"] = pkg_;
+  map["Map Type"].erase("Table 3");
+  map["Field Map"].erase("Map3 To [0]");
+  TOrder *engine = OpenEngine(map);
+  ASSERT_NE(engine, nullptr);
+  std::map<std::string, size_t> packages;
+  engine->BeforeCompletion = [&](TOrder &order) {
+    packages[order.CurrentShipment->reference0] = order.CurrentShipment->Packages.size();
+  };
+  engine->ProcessOrders();
+  EXPECT_EQ(packages, (std::map<std::string, size_t>{{"half", 2}, {"whole", 1}}));
+}
+
 TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   Header(kKey, "a");
   MapText map = BaseMap();

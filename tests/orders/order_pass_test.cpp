@@ -68,10 +68,21 @@ TEST_F(OrderPass, FinishedPassCompletesEveryOrderAndDeletesTheFile) {
       "H,x,nor this\n"
       "H,3,b\r\nI,2\n"
       "H,2,c");  // no line end
+  std::vector<size_t> packages;
+  auto record = engine_->BeforeCompletion;
+  engine_->BeforeCompletion = [&](TOrder &order) {
+    packages.push_back(order.CurrentShipment->Packages.size());
+    record(order);
+  };
   engine_->ProcessOrders();
   EXPECT_EQ(completed_, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(processed_, 3);
   EXPECT_FALSE(FileLeft());
+  // A keeps its one package; the details before the first header and under
+  // the version-1 header went nowhere.
+  ASSERT_EQ(packages.size(), 3u);
+  EXPECT_EQ(packages[0], packages[2] + 1);
+  EXPECT_EQ(packages[1], packages[2]);
 }
 
 TEST_F(OrderPass, EmptyFileIsDeletedAndMissingFileIsNoPass) {
