@@ -256,7 +256,7 @@ TEST_P(OrderSource, FloatingPointKeysSelectTheirDetails) {
 }
 
 TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
-  Header(kKey, "a");
+  Header(42, "a");
   MapText map = BaseMap();
   map["Field Map"] = {{"Map1 To [0]", "REFERENCE0"}, {"Map1 From [0]", "T1....ref"},
                       {"Map1 To [1]", "ID"},         {"Map1 From [1]", "T1....id"},
@@ -268,7 +268,8 @@ TEST_P(OrderSource, RowValuesFollowTheirColumnKinds) {
   engine->LoadMapRow(1);  // the row of the query Open ran
   EXPECT_EQ(engine->MapText(1, "reference0"), "a");
   EXPECT_EQ(engine->MapText(1, "ID"), "");  // not a text column
-  EXPECT_EQ(engine->MapInt(1, "ID"), static_cast<int32_t>(kKey));
+  EXPECT_EQ(engine->MapInt(1, "ID"), 42);
+  EXPECT_DOUBLE_EQ(engine->MapFloat(1, "ID"), 42.0);
   TDateTime due = 0;
   ASSERT_TRUE(platform::TryEncodeDate(2024, 3, 1, due));
   EXPECT_DOUBLE_EQ(engine->MapDate(1, "DUE"), due);
