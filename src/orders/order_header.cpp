@@ -41,15 +41,6 @@ namespace {
 
 bool V2MultiShipper(const C &c) { return c.Version == 2 && MultiShipper(); }
 bool NotV2MultiShipper(const C &c) { return !V2MultiShipper(c); }
-bool FirstReferenceEmpty(const C &c) { return c.Reference0.empty(); }
-
-// Position 3, which the engine read as Reference0.
-void FirstReference(C &c, const TFieldValue &, const TStoreRule &r) {
-  TFieldValue v;
-  v.Text = c.Reference0;
-  Reference<0>(c, v, r);
-}
-
 // Version 2 in the multi-shipper edition: "T" is the only true value.
 void V2ConsolidationFlags(C &c, const TFieldValue &, const TStoreRule &) {
   c.Ship.CSE = c.Src.Text("") == "T";
@@ -402,6 +393,8 @@ std::span<const THeaderRow> HeaderRecordLayout() { return kHeaderRecord; }
 void TOrder::ParseHeader(const std::string &Reference0, int32_t Version, bool Overwrite) {
   if (!CurrentShipment) return;
   TShipment &ship = *CurrentShipment;
+  // A return pair belongs to the order whose header asks for it, never to the next one.
+  ReturnPair = false;
   const bool mapped = SourceIsODBC;
   TOrderFileSource fileSource(*this);
   TMapRowSource rowSource(*this, 1);

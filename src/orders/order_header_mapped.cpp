@@ -83,14 +83,6 @@ void NotificationSlots(C &c, const TFieldValue &, const TStoreRule &r) {
   }
 }
 
-void FirstReference(C &c, const TFieldValue &, const TStoreRule &r) {
-  TFieldValue v;
-  v.Text = c.Reference0;
-  Reference<0>(c, v, r);
-}
-
-bool FirstReferenceEmpty(const C &c) { return c.Reference0.empty(); }
-
 constexpr ReadAs T = ReadAs::Text, I = ReadAs::Integer, F = ReadAs::Flag, N = ReadAs::Number,
                  D = ReadAs::Date, B = ReadAs::Block;
 

@@ -4,6 +4,12 @@
 
 namespace header_sinks {
 
+void FirstReference(C &c, const TFieldValue &, const TStoreRule &r) {
+  TFieldValue v;
+  v.Text = c.Reference0;
+  Reference<0>(c, v, r);
+}
+
 void BrokerOrDefault(C &c, const TFieldValue &v, const TStoreRule &r) {
   Store(c.Ship.cst_broker, v, r);
   if (c.Ship.cst_broker.empty()) c.Ship.cst_broker = "US237-QOR";

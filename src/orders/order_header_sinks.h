@@ -70,8 +70,11 @@ inline bool WithReturnService(const C &c) { return c.Ship.RS != 0; }
 inline bool WithASNService(const C &c) { return c.Ship.RS == 2; }
 inline bool CourierShipment(const C &c) { return c.Ship.CARRIER != 0; }
 inline bool Pallet(const C &c) { return c.Ship.pkg_type == 7; }
+inline bool FirstReferenceEmpty(const C &c) { return c.Reference0.empty(); }
 
 // Shared sinks of both header layouts.
+// The first reference the engine read before the header (position 3 or "REFERENCE0").
+void FirstReference(C &c, const TFieldValue &, const TStoreRule &r);
 void BrokerOrDefault(C &c, const TFieldValue &v, const TStoreRule &r);
 void Comments(C &c, const TFieldValue &v, const TStoreRule &r);
 void TradequillAmount(C &c, const TFieldValue &v, const TStoreRule &r);

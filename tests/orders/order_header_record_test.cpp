@@ -199,6 +199,20 @@ const FieldCase kRecordCases[] = {
     {5, {{159, "0"}, {160, "1.5"}, {161, "1"}, {162, "1"}},
      [](const TShipment &s) { return Bool(Pkg(s).DRY_ICE) + Num(Pkg(s).DRYICE_WGT) + Bool(s.CARBON); }, "F0.00T"},
     {5, {{164, "1"}, {165, "1"}}, [](const TShipment &s) { return Bool(s.LGP) + Bool(s.LGS); }, "FF"},
+    // Every conditional block consumes its positions whichever way it goes.
+    {2, {{16, "E"}, {23, "A"}}, [](const TShipment &s) { return s.bill_opt; }, "A"},
+    {2, {{16, "B"}, {23, "A"}}, [](const TShipment &s) { return s.bill_opt; }, "A"},
+    {2, {{48, ""}, {58, "C"}}, [](const TShipment &s) { return s.customs_d; }, "C"},
+    {2, {{63, "0"}, {74, "R"}}, [](const TShipment &s) { return s.reference0 + std::to_string(s.InvoiceLines.size()); },
+     "R0"},
+    {2, {{63, "1"}, {64, "P"}, {73, "0.001"}, {74, "R"}},
+     [](const TShipment &s) { return s.reference0 + "|" + Line(s).part_num + "|" + util::FormatFixed(Line(s).total_val, 3); },
+     "R|P|0.010"},
+    {2, {{11, "US"}, {64, "P"}, {71, "CA"}}, [](const TShipment &s) { return Line(s).part_num + "|" + Line(s).CountryName; },
+     "P|CANADA"},
+    {3, {{99, ""}, {100, "20270101"}, {102, "S"}}, [](const TShipment &s) { return s.decl_stmt + Num(s.rele_date); },
+     "S0.00"},
+    {5, {{146, "1"}, {149, "1"}, {156, "3"}}, [](const TShipment &s) { return std::to_string(Pkg(s).NUMCARTONS); }, "3"},
 };
 
 class HeaderRecordTest : public OrderMapTest {};
@@ -265,6 +279,45 @@ TEST_F(HeaderRecordTest, MergedIntoDefaultShipment) {
     auto s = ReadOne({HLine(c.Version, c.Fields)}, true, Defaults);
     EXPECT_EQ(c.Read(*s), c.Expected) << "version " << c.Version << ", position " << c.Fields.front().first;
   }
+}
+
+TEST_F(HeaderRecordTest, SettingsGateTheirFields) {
+  const auto line = [](std::vector<std::pair<int, std::string>> f) {
+    f.insert(f.begin(), {{5, "X"}, {11, "DE"}, {15, "31"}, {16, "P"}, {40, "9.5"}, {96, "1"}, {107, "EUCC"},
+                         {108, "XXX"}, {111, "2"}});
+    return HLine(4, f);
+  };
+  // Defaults: express C.O.D. on, consolidated clearance hidden, no multi-shipper edition.
+  auto plain = ReadOne({line({})});
+  EXPECT_EQ(Num(plain->x_cod_amt) + "|" + std::to_string(plain->CARRIER) + "|" + std::to_string(plain->RLX) + "|" +
+                plain->PORT_CODE + "|" + Bool(plain->CSE),
+            "9.50|2|0||F");
+  StartHost({{"COD Options", "Use Express COD", "0"}, {"RLX", "Show RLX", "1"}, {"System Settings", "Mode", "1"},
+             {"System Settings", "MultiShipper", "1"}});
+  // A consolidation child of the European union gets the port of its destination.
+  auto gated = ReadOne({line({})});
+  EXPECT_EQ(Num(gated->x_cod_amt) + "|" + std::to_string(gated->CARRIER) + "|" + std::to_string(gated->RLX) + "|" +
+                gated->PORT_CODE + "|" + gated->track_no + "|" + Bool(gated->CSE),
+            "0.00|2|2|EUDE|*|T");
+  // The retail edition ships only with the carrier's own service.
+  StartHost({{"System Settings", "QORRetail", "1"}});
+  EXPECT_EQ(ReadOne({line({})})->CARRIER, 0);
+}
+
+TEST_F(HeaderRecordTest, IntermediateProcessingStartsFromTheDefaultShipment) {
+  std::filesystem::copy_file(host_ + "/DEFAULT.DBF", host_ + "/ORDERS.SHP");
+  order_->Mode = 2;
+  order_->DefaultPath = Path("ORDERS.SHP");
+  auto merged = ReadOne({HLine(4, {{3, "ORD9"}, {5, "acme"}, {16, "P"}, {17, "1"}, {18, "9"}})}, true);
+  EXPECT_EQ(merged->ShipToParty.Name + "|" + merged->ShipToParty.Country + "|" + merged->bill_opt, "ACME|GB|DDP");
+  // The template's package has values: it stays, with the order's references.
+  ASSERT_EQ(merged->Packages.size(), 1u);
+  EXPECT_EQ(merged->Packages[0]->BOX_NO + "|" + Num(merged->Packages[0]->WGT) + "|" + merged->Packages[0]->SHIP_REF1,
+            "B2|2.00|ORD9");
+  // Version 2 replaces the template's values.
+  auto replaced = ReadOne({HLine(2, {{3, "ORD9"}, {5, "acme"}, {16, "P"}, {17, "1"}, {18, "9"}})}, true);
+  EXPECT_EQ(replaced->ShipToParty.Country + "|" + replaced->bill_opt, "|");
+  EXPECT_EQ(replaced->Packages.size(), 2u);  // the template's and the header's
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ TEST_F(HeaderRulesTest, PrintToSuspendInEitherLanguage) {
   EXPECT_EQ(ReadOne({Order(4)})->err_stat, "");
 }
 
+TEST_F(HeaderRulesTest, ReturnPairBelongsToItsOwnOrder) {
+  const std::string pair = Order(3, {{99, "PRL"}, {100, "20270210"}, {101, "1"}});
+  ReadOne({pair});
+  EXPECT_TRUE(order_->ReturnPair);
+  // The next order of the run, without a return service, is no return pair.
+  auto both = Read({pair, Order(3, {{3, "ORD2"}})});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_FALSE(order_->ReturnPair);
+  EXPECT_EQ(both[1]->RS, 0);
+}
+
 TEST_F(HeaderRulesTest, OlderHeadersAreConsolidationChildren) {
   // Version 2 always; without a port of entry it is an ordinary shipment again.
   auto domestic = ReadOne({Order(2)});
@@ -174,6 +185,14 @@ TEST_F(HeaderRulesTest, ShipperDefaults) {
   auto courier = ReadOne({Order(4, {{80, "SH2"}, {111, "2"}})});
   EXPECT_EQ(courier->ShipperParty.Country, "US");
   EXPECT_EQ(courier->ShipperParty.Name, "OTHER FREIGHT DESK");
+  {
+    DATA4 shipper = mOpen(CodeBaseHandle, SystemSettings->DataDir + "\\SHIPPER", "SHIPPER_ID");
+    ASSERT_EQ(d4appendBlank(shipper), 0);
+    replace(shipper, "SHIPPER_ID", "SH3");
+    replace(shipper, "SH_COUNTRY", "PR");
+    d4close(shipper);
+  }
+  EXPECT_EQ(ReadOne({Order(4, {{80, "SH3"}, {111, "2"}})})->ShipperParty.Country, "PR");
 }
 
 TEST_F(HeaderRulesTest, DefaultServiceLevel) {

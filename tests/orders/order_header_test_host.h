@@ -66,7 +66,7 @@ class OrderMapTest : public ::testing::Test {
   std::string Path(const std::string &name) const { return host_ + "\\" + name; }
 
   // Reads the lines as an order file: an H line of version 2 or more starts
-  // a shipment (first given to Prepare, the default shipment of a merge),
+  // a shipment (then given to Prepare, to stand for a default shipment),
   // read with Overwrite unless Merge is set (version 2 always overwrites);
   // detail lines of their minimum version add to it.
   std::vector<std::unique_ptr<TNACBShipment>> Read(const std::vector<std::string> &lines, bool Merge = false,
@@ -100,7 +100,7 @@ class OrderMapTest : public ::testing::Test {
         const int version = util::atoi(o.ReadField());
         if (version >= 2) {
           const std::string reference0 = o.ReadField();
-          o.CurrentShipment = std::make_unique<TNACBShipment>();
+          o.StartNewOrder();  // from the default shipment in intermediate processing
           if (Prepare) Prepare(*o.CurrentShipment);
           o.ParseHeader(reference0, version, version == 2 || !Merge);
         }
