@@ -5,6 +5,7 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
 #include "shipments/shipment_persistence.h"
@@ -58,9 +59,8 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   };
   s.CommitPRONumber = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight PRO numbering"); };
   s.Print = [](const TPrintRequest &) { ORDERS_NOT_IN_BUILD("The print dispatcher"); };
-  s.DGDocumentType = [](std::string_view, std::string_view, std::string_view) {
-    ORDERS_NOT_IN_BUILD("The dangerous-goods document type");
-    return int32_t{0};
+  s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
+    return int32_t{::DGDocumentType(origin, destination, service)};
   };
   s.AfterShipmentSaved = [](std::string_view, std::string_view, int32_t) {
     ORDERS_NOT_IN_BUILD("The after-save updates");
