@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxWidth = 256;
 constexpr int kMaxPrecision = 20;
 
-struct Spec {
+struct Placeholder {
   bool leftAlign = false;
   int width = 0;
   int precision = -1;
@@ -20,10 +20,10 @@ struct Spec {
 
 // Parses "%[-][width][.precision]kind" at text[pos] == '%'. False when it is
 // not a placeholder this formatter understands.
-bool ParseSpec(std::string_view text, size_t pos, Spec &spec) {
+bool ParsePlaceholder(std::string_view text, size_t pos, Placeholder &ph) {
   size_t i = pos + 1;
   if (i < text.size() && text[i] == '-') {
-    spec.leftAlign = true;
+    ph.leftAlign = true;
     ++i;
   }
   auto readNumber = [&](int limit, int &out) {
@@ -37,17 +37,17 @@ bool ParseSpec(std::string_view text, size_t pos, Spec &spec) {
     out = i > start ? static_cast<int>(value) : out;
     return true;
   };
-  if (!readNumber(kMaxWidth, spec.width)) return false;
+  if (!readNumber(kMaxWidth, ph.width)) return false;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    spec.precision = 0;
-    if (!readNumber(kMaxPrecision, spec.precision)) return false;
+    ph.precision = 0;
+    if (!readNumber(kMaxPrecision, ph.precision)) return false;
   }
   if (i >= text.size()) return false;
   char k = text[i];
   if (k != 's' && k != 'd' && k != 'f' && k != 'm') return false;
-  spec.kind = k;
-  spec.end = i + 1;
+  ph.kind = k;
+  ph.end = i + 1;
   return true;
 }
 
@@ -74,13 +74,13 @@ std::string MoneyText(double value, int decimals) {
 }
 
 // The value for one placeholder, or false when the argument does not fit it.
-bool Render(const Spec &spec, const MessageArg &arg, std::string &out) {
-  switch (spec.kind) {
+bool Render(const Placeholder &ph, const MessageArg &arg, std::string &out) {
+  switch (ph.kind) {
     case 's':
       if (!std::holds_alternative<std::string>(arg)) return false;
       out = std::get<std::string>(arg);
-      if (spec.precision >= 0 && out.size() > static_cast<size_t>(spec.precision)) {
-        size_t cut = spec.precision;
+      if (ph.precision >= 0 && out.size() > static_cast<size_t>(ph.precision)) {
+        size_t cut = ph.precision;
         // Never inside a UTF-8 sequence.
         while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
         out.resize(cut);
@@ -92,8 +92,8 @@ bool Render(const Spec &spec, const MessageArg &arg, std::string &out) {
       // The magnitude as unsigned, so that the most negative value has one too.
       uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
       std::string digits = std::to_string(magnitude);
-      if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision))
-        digits.insert(0, spec.precision - digits.size(), '0');
+      if (ph.precision > 0 && digits.size() < static_cast<size_t>(ph.precision))
+        digits.insert(0, ph.precision - digits.size(), '0');
       out = (v < 0 ? "-" : "") + digits;
       return true;
     }
@@ -106,8 +106,8 @@ bool Render(const Spec &spec, const MessageArg &arg, std::string &out) {
         v = static_cast<double>(std::get<int64_t>(arg));
       else
         return false;
-      int decimals = spec.precision >= 0 ? spec.precision : (spec.kind == 'm' ? 2 : 6);
-      out = spec.kind == 'm' ? MoneyText(v, decimals) : FixedText(v, decimals);
+      int decimals = ph.precision >= 0 ? ph.precision : (ph.kind == 'm' ? 2 : 6);
+      out = ph.kind == 'm' ? MoneyText(v, decimals) : FixedText(v, decimals);
       return true;
     }
   }
@@ -130,24 +130,24 @@ std::string FormatMessageText(std::string_view text, std::span<const MessageArg>
       i += 2;
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(text, i, spec)) {
+    Placeholder ph;
+    if (!ParsePlaceholder(text, i, ph)) {
       out += text[i++];
       continue;
     }
     std::string value;
     // Each placeholder takes the next value, so a mismatch does not shift the rest.
-    bool filled = next < values.size() && Render(spec, values[next], value);
+    bool filled = next < values.size() && Render(ph, values[next], value);
     if (next < values.size()) ++next;
     if (!filled) {
-      out.append(text.substr(i, spec.end - i));
+      out.append(text.substr(i, ph.end - i));
     } else {
-      size_t pad = value.size() < static_cast<size_t>(spec.width) ? spec.width - value.size() : 0;
-      if (!spec.leftAlign) out.append(pad, ' ');
+      size_t pad = value.size() < static_cast<size_t>(ph.width) ? ph.width - value.size() : 0;
+      if (!ph.leftAlign) out.append(pad, ' ');
       out += value;
-      if (spec.leftAlign) out.append(pad, ' ');
+      if (ph.leftAlign) out.append(pad, ' ');
     }
-    i = spec.end;
+    i = ph.end;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "ui/engine_factory.h"
 
+#include "orders/order.h"
 #include "platform/ui_seam.h"
 
 namespace ui {
@@ -12,13 +13,23 @@ void ShowNotAvailable(const char *what) {
                             "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
 }
 
-class UnavailableOrderEngine final : public OrderEngine {
+// The order engine of orders/, with the options the driver set before each pass.
+class ProgramOrderEngine final : public OrderEngine {
 public:
-  bool Open(uint8_t, const std::string &, bool, const std::string &) override {
-    ShowNotAvailable("The order engine");
-    return false;
+  explicit ProgramOrderEngine(RunCounters c) : order_(c.Processed, c.Errors, c.StopRequested) {}
+  bool Open(uint8_t kind, const std::string &source, bool isText, const std::string &defaultShipment) override {
+    return order_.Open(kind, source, isText, defaultShipment);
   }
-  void ProcessOrders() override {}
+  void ProcessOrders() override {
+    order_.AutoPrint = Options.AutoPrint;
+    order_.DiscardErrors = Options.DiscardErrors;
+    order_.PrintToSuspend = Options.PrintToSuspend;
+    order_.UseTotalWeights = Options.UseTotalWeights;
+    order_.ProcessOrders();
+  }
+
+private:
+  TOrder order_;
 };
 
 class UnavailableMailListEngine final : public MailListEngine {
@@ -28,7 +39,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<OrderEngine> CreateOrderEngine(RunCounters) { return std::make_unique<UnavailableOrderEngine>(); }
+std::unique_ptr<OrderEngine> CreateOrderEngine(RunCounters counters) {
+  return std::make_unique<ProgramOrderEngine>(counters);
+}
 
 std::unique_ptr<MailListEngine> CreateMailListEngine(RunCounters) {
   return std::make_unique<UnavailableMailListEngine>();

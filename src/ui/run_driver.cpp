@@ -55,6 +55,9 @@ void TRunDriver::LoadAutoStartFields() {
   order.SetText(OrderEdit::TrackOut, s.GetString(StringSetting::TrackOutPath));
   order.SetChecked(OrderBox::AutoPrint, s.GetBool(BoolSetting::AutoPrint));
   order.SetChecked(OrderBox::SaveErrors, s.GetBool(BoolSetting::SaveErrors));
+  // The options page is never shown here, and the run writes this box back:
+  // it must hold the stored value, not the state the form was created with.
+  order.SetChecked(OrderBox::Overwrite, s.GetBool(BoolSetting::OverwriteOrder));
   isText_ = true;
   page_ = 4;
 }

@@ -38,7 +38,9 @@ TEST_F(ServicesCatalogueTest, PlainDomesticLaneAndCodesBackToSlots) {
     EXPECT_EQ(s.GetServiceName(slot), names[slot]);
     EXPECT_EQ(s.GetTrackCode(slot), codes[slot]);
     EXPECT_EQ(s.IsOffered(slot), slot != 4);
-    if (slot != 4) EXPECT_EQ(TServices::SlotOfServiceCode(s.GetTrackCode(slot)), slot);
+    if (slot != 4) {
+      EXPECT_EQ(TServices::SlotOfServiceCode(s.GetTrackCode(slot)), slot);
+    }
   }
 }
 

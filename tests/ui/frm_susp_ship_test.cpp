@@ -153,7 +153,9 @@ TEST_P(DatePick, CalendarChoice) {
     EXPECT_EQ(ui.shownBoxes[0].substr(0, ui.shownBoxes[0].find('|')),
               std::string(c.language) == "FR" ? "Erreur..." : "Error...");
   }
-  if (c.mode == 0) EXPECT_EQ(settings.releaseDate, c.refusal ? kToday : c.chosen);
+  if (c.mode == 0) {
+    EXPECT_EQ(settings.releaseDate, c.refusal ? kToday : c.chosen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DatePick, ::testing::ValuesIn(kPicks),

@@ -173,9 +173,12 @@ TEST(RunDriver, AutoStartTakesTheLastRunsOptions) {
   s.bools[BoolSetting::TrackOut] = false;
   s.bools[BoolSetting::AutoPrint] = false;
   s.bools[BoolSetting::SaveErrors] = true;
+  s.bools[BoolSetting::OverwriteOrder] = true;
   h.order.steps = {{2, kExit, nullptr}};
   h.ui.At(1500, [&] { h.order.PressStop(); });
   h.Run({"-a", "-m", "-s"});
+  // The run writes the overwrite box back; unattended, it keeps the stored value.
+  EXPECT_TRUE(s.bools[BoolSetting::OverwriteOrder]);
   ASSERT_EQ(h.engines.opens.size(), 1u);
   const auto &open = h.engines.opens[0];
   EXPECT_EQ(open.kind, 3);

@@ -23,14 +23,14 @@ std::string Quoted(std::string_view text, char quote) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Writes one value specifier (the letter after '%', or '*' for %*s).
-bool WriteValue(std::string_view spec, const TFmtArg &arg, std::string &out) {
+bool WriteValue(std::string_view conv, const TFmtArg &arg, std::string &out) {
   using K = TFmtArg::Kind;
-  if (spec == "s" || spec == "*s") {
+  if (conv == "s" || conv == "*s") {
     if (arg.kind() != K::Text) return false;
-    out += spec == "s" ? QuoteSQLName(arg.text()) : QuoteSQLLiteral(arg.text());
+    out += conv == "s" ? QuoteSQLName(arg.text()) : QuoteSQLLiteral(arg.text());
     return true;
   }
-  if (spec == "v") {
+  if (conv == "v") {
     switch (arg.kind()) {
       case K::Text: out += arg.text(); break;
       case K::Integer: out += std::to_string(arg.integer()); break;
@@ -39,24 +39,24 @@ bool WriteValue(std::string_view spec, const TFmtArg &arg, std::string &out) {
     }
     return true;
   }
-  if (spec == "i") {
+  if (conv == "i") {
     if (arg.kind() != K::Integer) return false;
     out += std::to_string(arg.integer());
     return true;
   }
-  if (spec == "f") {
+  if (conv == "f") {
     // An integer stays exact: a 64-bit key does not fit a double.
     if (arg.kind() == K::Integer) out += std::to_string(arg.integer());
     else if (arg.kind() == K::Float) out += FormatSQLFloat(arg.number());
     else return false;
     return true;
   }
-  if (spec == "l") {
+  if (conv == "l") {
     if (arg.kind() != K::Boolean && arg.kind() != K::Integer) return false;
     out += arg.integer() ? "TRUE" : "FALSE";
     return true;
   }
-  if (spec == "d") {
+  if (conv == "d") {
     if (arg.kind() == K::Integer) out += FormatSQLDate(static_cast<double>(arg.integer()));
     else if (arg.kind() == K::Float) out += FormatSQLDate(arg.number());
     else return false;
@@ -121,19 +121,19 @@ bool FormatSQL(std::string_view format, const std::vector<TFmtArg> &args, const 
       if (IsDigit(c) || (c == 't' && IsDigit(prev)) || (c == 's' && prev == '*' && i == start + 1)) ++i;
       else break;
     }
-    std::string_view spec = format.substr(start + 1, i - start);
-    if (spec == "%") {
+    std::string_view conv = format.substr(start + 1, i - start);
+    if (conv == "%") {
       sql += '%';
-    } else if (spec.size() >= 2 && spec.back() == 't' && IsDigit(spec.front())) {
+    } else if (conv.size() >= 2 && conv.back() == 't' && IsDigit(conv.front())) {
       int n = 0;
-      auto digits = spec.substr(0, spec.size() - 1);
+      auto digits = conv.substr(0, conv.size() - 1);
       auto res = std::from_chars(digits.data(), digits.data() + digits.size(), n);
       if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) return false;
       if (n < 1 || n > static_cast<int>(tables.size())) return false;
       if (!TableReference(tables[n - 1], style, sql)) return false;
     } else {
       if (next >= args.size()) return false;
-      if (!WriteValue(spec, args[next++], sql)) return false;
+      if (!WriteValue(conv, args[next++], sql)) return false;
     }
   }
   out = std::move(sql);

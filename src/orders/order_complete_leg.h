@@ -1,0 +1,29 @@
+#pragma once
+// One leg of an order's completion: service, rating, invoice totals, rules,
+// then the save by the first way that applies, with its numbering.
+#include <string>
+
+#include "config/services.h"
+#include "orders/order_complete.h"
+
+class TOrder;
+
+// What the completion reads of the settings; defaults when there are none.
+struct TCompletionSettings {
+  bool Metric = false;
+  bool SeparateShippers = false;  // "MultiShipper" or "Reseller"
+  std::string ShipperCountry;     // the settings shipper's
+  std::string DataDir;            // with the backslash the saves are given
+};
+TCompletionSettings CurrentCompletionSettings();
+
+// Steps 1 to 7 of a leg; answers how the leg ended up.
+struct TLegResult {
+  TSaveWay Way = TSaveWay::Dropped;
+  bool Saved = false;  // the numbering and the save both worked
+};
+TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings);
+
+// The save of one leg by Way; counts an error for failed legs, for express
+// C.O.D. legs and for any numbering or save that did not work.
+TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings);

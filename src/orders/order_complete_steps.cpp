@@ -1,0 +1,74 @@
+#include "orders/order_complete_steps.h"
+
+#include <atomic>
+#include <string>
+
+#include "config/shipper_info.h"
+#include "platform/log.h"
+#include "shipments/dg_document_type.h"
+#include "shipments/numbering.h"
+#include "shipments/shipment.h"
+#include "shipments/shipment_persistence.h"
+
+namespace {
+
+// A step whose unit is not in this build: said once per run, then silent.
+void NotInBuild(std::atomic<bool> &said, const char *step) {
+  if (!said.exchange(true))
+    platform::LogWarning(std::string("Not in this build, orders are completed without it: ") + step);
+}
+
+#define ORDERS_NOT_IN_BUILD(step)          \
+  [] {                                     \
+    static std::atomic<bool> said{false};  \
+    NotInBuild(said, step);                \
+  }()
+
+}  // namespace
+
+TOrderCompletionSteps ProgramCompletionSteps() {
+  TOrderCompletionSteps s;
+  s.ResolveBilling = [](TShipment &) { ORDERS_NOT_IN_BUILD("Billing resolution"); };
+  s.SelectAvailableService = [](TShipment &) { ORDERS_NOT_IN_BUILD("Service selection"); };
+  s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
+    return ::ShipperUsesElectronicInvoice(id, useMain);
+  };
+  // Without the country rules no destination is known to take electronic
+  // invoices, so none is claimed.
+  s.CountryAllowsEInvoice = [](std::string_view) {
+    ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
+    return false;
+  };
+  s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
+  s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
+  s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
+  s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
+  s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
+  s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
+    ORDERS_NOT_IN_BUILD("Cross-border validation");
+  };
+  s.NextShipmentID = [](std::string *error) { return ::NextShipmentID(error); };
+  s.AssignNumbers = [](TShipment &sh, bool onlyIds, std::string *error) {
+    return ::AssignNumbers(sh, onlyIds, sh, -1, error);
+  };
+  s.SaveShipment = [](TShipment &sh, std::string_view dir) {
+    return ::SaveShipment(sh, dir, "SHIPMENT", "PACKAGE", "DANGER", "INVOICE");
+  };
+  s.SaveOverwritingByReference = [](TShipment &sh, std::string_view dir) {
+    return ::SaveOverwritingByReference(sh, dir, "SHIPMENT", "PACKAGE", "DANGER", "INVOICE");
+  };
+  s.CommitPRONumber = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight PRO numbering"); };
+  s.Print = [](const TPrintRequest &) { ORDERS_NOT_IN_BUILD("The print dispatcher"); };
+  s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
+    return int32_t{::DGDocumentType(origin, destination, service)};
+  };
+  s.AfterShipmentSaved = [](std::string_view, std::string_view, int32_t) {
+    ORDERS_NOT_IN_BUILD("The after-save updates");
+  };
+  return s;
+}
+
+TOrderCompletionSteps &OrderCompletionSteps() {
+  static TOrderCompletionSteps steps = ProgramCompletionSteps();
+  return steps;
+}
