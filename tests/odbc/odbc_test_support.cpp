@@ -1,5 +1,6 @@
 #include "odbc_test_support.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,9 @@ std::string Env(const char *name) {
 class OdbcEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
+    // The driver manager unloads a driver when its last connection closes; held
+    // here, the drivers stay loaded, so leak reports can name them.
+    for (const std::string *driver : {&SqliteDriverPath(), &PgDriverPath()}) dlopen(driver->c_str(), RTLD_NOW);
     std::filesystem::create_directories(ScratchDir());
     if (!Env("ODBCINI").empty() && !Env("ORDERS_SQLITE_DSN").empty()) return;
     std::ofstream(ScratchDir() + "/odbcinst.ini") << "[SQLite3]\nDriver=" << SqliteDriverPath() << "\n";
