@@ -59,7 +59,7 @@ void BuildTable() {
   std::string rec(recLen, ' ');
   for (long i = 0; i < gRows; ++i) {
     rec.replace(1, 10, KeyOf(i));
-    char num[16];
+    char num[24];
     std::snprintf(num, sizeof num, "%10ld", i);
     rec.replace(11, 10, num);
     rec.replace(21, 8, DateOf(i));

@@ -98,7 +98,8 @@ TEST(PeerReaders, TablesBuiltAndChangedByTheEngine) {
     replace(t, "CUST", names[rng() % 6]);
     dreplace(t, "AMOUNT", static_cast<double>(static_cast<int>(rng() % 20000) - 5000) / 100);
     char date[9];
-    std::snprintf(date, sizeof date, "20%02u%02u%02u", 20 + rng() % 5, 1 + rng() % 12, 1 + rng() % 28);
+    std::snprintf(date, sizeof date, "20%02u%02u%02u", unsigned(20 + rng() % 5), unsigned(1 + rng() % 12),
+                  unsigned(1 + rng() % 28));
     if (rng() % 10) replace(t, "SHIP_DATE", date);
     treplace(t, "MAIN", rng() % 2);
     ireplace(t, "ZONE", i % 1000);

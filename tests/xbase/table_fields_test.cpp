@@ -46,7 +46,9 @@ TEST_F(TableFields, EveryVersionWritesAndReadsEveryFieldType) {
     EXPECT_TRUE(dreplace(t, "DBL", 0.25));
     EXPECT_TRUE(dreplace(t, "CUR", 1.2345));
     EXPECT_TRUE(replace(t, "STAMP", "20240101"));
-    if (memo) EXPECT_TRUE(replace(t, "NOTE", "a longer note, café"));
+    if (memo) {
+      EXPECT_TRUE(replace(t, "NOTE", "a longer note, café"));
+    }
     ASSERT_EQ(d4appendBlank(t), 0);
     d4close(t);
 
@@ -63,7 +65,9 @@ TEST_F(TableFields, EveryVersionWritesAndReadsEveryFieldType) {
     EXPECT_DOUBLE_EQ(dfetch(t, "DBL"), 0.25);
     EXPECT_DOUBLE_EQ(dfetch(t, "CUR"), 1.2345);
     EXPECT_EQ(fetch(t, "STAMP"), "20240101");
-    if (memo) EXPECT_EQ(fetch(t, "NOTE"), "a longer note, café");
+    if (memo) {
+      EXPECT_EQ(fetch(t, "NOTE"), "a longer note, café");
+    }
     // The blank record reads as blanks.
     ASSERT_EQ(d4go(t, 2), 0);
     EXPECT_EQ(fetch(t, "NAME"), "");
@@ -73,7 +77,9 @@ TEST_F(TableFields, EveryVersionWritesAndReadsEveryFieldType) {
     EXPECT_EQ(dtfetch(t, "DAY"), 0);
     EXPECT_FALSE(tfetch(t, "OK"));
     EXPECT_EQ(ifetch(t, "AMT"), 0);
-    if (memo) EXPECT_EQ(fetch(t, "NOTE"), "");
+    if (memo) {
+      EXPECT_EQ(fetch(t, "NOTE"), "");
+    }
     d4close(t);
   }
 }
@@ -199,7 +205,9 @@ TEST_F(TableFields, OpenFindsTheTableByAnyCaseAndSeparator) {
   for (const Case &c : cases) {
     DATA4 t = mOpen(db_, c.path, c.tag);
     EXPECT_EQ(t != nullptr, c.field != nullptr) << c.path;
-    if (t && c.field) EXPECT_NE(d4field(t, c.field), nullptr) << c.path;
+    if (t && c.field) {
+      EXPECT_NE(d4field(t, c.field), nullptr) << c.path;
+    }
     d4close(t);
   }
 }
