@@ -8,6 +8,7 @@
 
 #include "platform/dates.h"
 #include "platform/odbc/odbc_connstr.h"
+#include "platform/odbc/odbc_diag.h"
 #include "platform/odbc/odbc_format.h"
 #include "platform/odbc/odbc_values.h"
 
@@ -154,3 +155,17 @@ TEST(ColumnValues, DatesTimesAndWords) {
 }
 
 }  // namespace
+
+TEST(Diagnostics, StatesThatMeanTheConnectionIsGone) {
+  struct Case {
+    const char *state, *message;
+    bool lost;
+  } cases[] = {
+      {"08S01", "", true},  {"08003", "", true},
+      {"57P01", "terminating connection due to administrator command", true},
+      {"57P02", "terminating connection due to unexpected postmaster exit", true},
+      {"HY000", "Unable to complete network request to host", true},
+      {"42P01", "relation does not exist", false}, {"23505", "duplicate key", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ReportsLostConnection(c.state, c.message), c.lost) << c.state;
+}

@@ -25,7 +25,11 @@ bool ReadDiagRecord(const OdbcApi &api, SQLSMALLINT handleType, SQLHANDLE handle
 }
 
 bool ReportsLostConnection(std::string_view state, std::string_view message) {
-  static const char *const kStates[] = {"08001", "08002", "08003", "08004", "08005", "08006", "08007", "08S01"};
+  // The connection-exception class, and the states in which a server that is
+  // going down ends the session itself (a killed server's backends may say so
+  // before the socket closes).
+  static const char *const kStates[] = {"08001", "08002", "08003", "08004", "08005", "08006",
+                                        "08007", "08S01", "57P01", "57P02"};
   for (const char *s : kStates)
     if (state == s) return true;
   return util::UpperAscii(message).find("UNABLE TO COMPLETE NETWORK REQUEST TO HOST") != std::string::npos;
