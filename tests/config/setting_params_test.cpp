@@ -65,7 +65,7 @@ TEST(SettingParams, IntegerSetterLeavesTheFileAlone) {
   n.SetValue(5);
   EXPECT_TRUE(n.Loaded);
   EXPECT_EQ(n.GetValue(), 5);
-  EXPECT_EQ(Folder::Read(file), text);
+  EXPECT_EQ(ReadFile(file), text);
 }
 
 TEST(SettingParams, WritingSettersWriteAtOnce) {
@@ -155,7 +155,7 @@ TEST(SettingParams, RateSourceFollowsTheRateFiles) {
     TRateSourceParam source(&ini, "System Settings", "Visual Rate Source", 0, &rating);
     EXPECT_EQ(source.GetValue(), c.expected);
     EXPECT_EQ(source.GetValue(), c.expected);
-    EXPECT_EQ(Folder::Read(file), text);  // the correction stays in memory
+    EXPECT_EQ(ReadFile(file), text);  // the correction stays in memory
   }
 }
 

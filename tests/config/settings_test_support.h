@@ -1,7 +1,6 @@
 #pragma once
-// Helpers of the settings and party tests: a fresh folder per test, a user
-// interface that records message boxes, and the program-wide handles set for
-// the time of one test.
+// Helpers of the settings and party tests: a user interface that records
+// message boxes, and the program-wide handles set for the time of one test.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,45 +15,11 @@
 #include "platform/host_path.h"
 #include "platform/ui_seam.h"
 #include "support/host_fixture.h"
+#include "support/temp_dir.h"
 
 namespace settings_test {
 
-class Folder {
-public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  explicit Folder(std::string existing) : path_(std::move(existing)) {}
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-  // The host's form of a path in this folder: folder, backslash, name.
-  std::string HostPath(const std::string &name) const { return path_ + "\\" + name; }
-
-  std::string Write(const std::string &name, const std::string &text) const {
-    const std::string full = *this / name;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-    return full;
-  }
-  static std::string Read(const std::string &full) {
-    std::ifstream in(full, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-private:
-  std::string path_;
-};
+using Folder = TempDir;
 
 // Copies tests/fixtures/config/<name> into the folder.
 inline void CopyFixture(const std::string &name, const Folder &to) {

@@ -14,6 +14,7 @@
 #include "platform/ui_seam.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
 
 namespace {
 
@@ -46,11 +47,10 @@ class QuietUI : public platform::UserInterface {
 class CompleteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+    UseTestDatabase();
     dir_ = BuildHost("complete/host");
     ASSERT_FALSE(dir_.empty());
-    settings_ = std::make_unique<TSystemSettings>(dir_ + "\\TOLVARIN.INI", true);
-    SystemSettings = settings_.get();
+    settings_ = std::make_unique<ScopedSettings>(dir_ + "\\TOLVARIN.INI", true);
     previousUI_ = platform::SetUI(&ui);
     saved_ = OrderCompletionSteps();
     InstallFakes();
@@ -62,7 +62,6 @@ class CompleteTest : public ::testing::Test {
     order.reset();
     OrderCompletionSteps() = saved_;
     platform::SetUI(previousUI_);
-    SystemSettings = nullptr;
     settings_.reset();
   }
 
@@ -193,7 +192,7 @@ class CompleteTest : public ::testing::Test {
 
  private:
   std::string dir_;
-  std::unique_ptr<TSystemSettings> settings_;
+  std::unique_ptr<ScopedSettings> settings_;
   TOrderCompletionSteps saved_;
   platform::UserInterface *previousUI_ = nullptr;
 };

@@ -41,7 +41,7 @@ class OrderSource : public odbctest::DriverTest {
   std::string DataSource() {
     if (IsPg()) return odbctest::PgDsn();
     const std::string dsn = dir_ + "/orders.dsn";
-    ordertest::WriteWhole(dsn, "[ODBC]\nDRIVER=" + odbctest::SqliteDriverPath() + "\nDATABASE=" + sqliteFile_ + "\n");
+    WriteFile(dsn, "[ODBC]\nDRIVER=" + odbctest::SqliteDriverPath() + "\nDATABASE=" + sqliteFile_ + "\n");
     return dsn;
   }
 
@@ -64,7 +64,7 @@ class OrderSource : public odbctest::DriverTest {
       for (const auto &[key, value] : keys) text += key + "=" + value + "\n";
     }
     const std::string path = dir_ + "/ORDERIN.MAP";
-    ordertest::WriteWhole(path, text);
+    WriteFile(path, text);
     return path;
   }
 
@@ -155,7 +155,7 @@ TEST_P(OrderSource, IntermediateProcessingQueriesNoDetailTables) {
   Package(kKey, 1);
   Line(kKey, "x");
   const std::string defaults = dir_ + "/DEFAULT.SHP";
-  ordertest::WriteWhole(defaults, "");
+  WriteFile(defaults, "");
   MapText map = BaseMap();
   map["Map Type"]["Map Type"] = "2";
   TOrder *engine = OpenEngine(map, 2, defaults);
@@ -373,7 +373,7 @@ TEST_P(MapFiles, ValidAndInvalidMapsAndTheirMessages) {
        Join(oneLine, QueryLine(1, "ref\" IS NOT NULL OR \"ref", "Character", "=", "zz", "")), kCannotConnect},
   };
   const std::string defaults = dir_ + "/DEFAULT.SHP";
-  ordertest::WriteWhole(defaults, "");
+  WriteFile(defaults, "");
   for (const Case &c : cases) {
     MapText map = BaseMap();
     for (const Change &change : c.changes) {

@@ -6,15 +6,12 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "config/settings.h"
-#include "config/settings_globals.h"
-#include "platform/ini_file.h"
 #include "platform/ui_seam.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
 
 namespace persist_test {
 
@@ -30,32 +27,24 @@ class RecordingUI : public platform::UserInterface {
   std::vector<std::string> boxes;
 };
 
-using IniValue = std::tuple<const char *, const char *, const char *>;  // section, key, value
-
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+    UseTestDatabase();
     dir = BuildHost("persist/host");
     ASSERT_FALSE(dir.empty());
     previousUI_ = platform::SetUI(&ui);
     Restart({});
   }
   void TearDown() override {
-    SystemSettings = nullptr;
     settings_.reset();
     platform::SetUI(previousUI_);
   }
   // Writes the values into TOLVARIN.INI and creates the settings object anew.
-  void Restart(const std::vector<IniValue> &values) {
-    SystemSettings = nullptr;
+  void Restart(const std::vector<IniSetting> &values) {
     settings_.reset();
-    {
-      platform::TIniFile ini(dir + "\\TOLVARIN.INI");
-      for (const auto &[section, key, value] : values) ini.WriteString(section, key, value);
-    }
-    settings_ = std::make_unique<TSystemSettings>(dir + "\\TOLVARIN.INI", true);
-    SystemSettings = settings_.get();
+    WriteIniSettings(dir + "\\TOLVARIN.INI", values);
+    settings_ = std::make_unique<ScopedSettings>(dir + "\\TOLVARIN.INI", true);
   }
   // The data directory as the engines pass it to the savers.
   std::string Data() const { return dir + "\\"; }
@@ -65,7 +54,7 @@ class HostTest : public ::testing::Test {
   RecordingUI ui;
 
  private:
-  std::unique_ptr<TSystemSettings> settings_;
+  std::unique_ptr<ScopedSettings> settings_;
   platform::UserInterface *previousUI_ = nullptr;
 };
 
