@@ -8,7 +8,6 @@
 #include "settings_test_support.h"
 
 using settings_test::Folder;
-using settings_test::RecordingUI;
 
 namespace {
 
@@ -202,7 +201,7 @@ TEST(SettingParams, RefusedWriteKeepsTheValueAndIsReportedOnceDuringARun) {
   EXPECT_FALSE(b.GetValue());
   EXPECT_EQ(t.GetValue(), "/orders");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0], "Error ...: Unable to write to " + (dir / "t.ini"));
+  EXPECT_EQ(ui.Shown(": ")[0], "Error ...: Unable to write to " + (dir / "t.ini"));
   EXPECT_FALSE(monitor.StartupFailed());
 }
 

@@ -14,7 +14,6 @@ using settings_test::Environment;
 using settings_test::Folder;
 using settings_test::IniValue;
 using settings_test::InstallTemplate;
-using settings_test::RecordingUI;
 
 namespace {
 
@@ -242,7 +241,7 @@ TEST(SettingsWriteRefused, AtStartTheConstructionFailsWithOneMessage) {
   inst.env.settings.reset();
   ::unsetenv("ORDERS_LOG");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0], "Error ...: Unable to write to " + inst.host.path() + "\\TOLVARIN.INI");
+  EXPECT_EQ(ui.Shown(": ")[0], "Error ...: Unable to write to " + inst.host.path() + "\\TOLVARIN.INI");
   // The freight password is written at start; it is never shown or logged.
   const std::string logged = ReadFile(log);
   EXPECT_NE(logged.find("Unable to write to"), std::string::npos);

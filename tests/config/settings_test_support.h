@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the settings and party tests: a user interface that records
-// message boxes, and the program-wide handles set for the time of one test.
+// Helpers of the settings and party tests: the program-wide handles set for
+// the time of one test.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,8 +13,8 @@
 #include "config/settings.h"
 #include "platform/dates.h"
 #include "platform/host_path.h"
-#include "platform/ui_seam.h"
 #include "support/host_fixture.h"
+#include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
 namespace settings_test {
@@ -37,24 +37,6 @@ public:
 // The installation settings file as the build ships it, in the folder.
 inline std::string InstallTemplate() { return std::string(ORDERS_SOURCE_DIR) + "/src/config/settings_install.ini"; }
 
-// Records every message box and answers Ok.
-class RecordingUI : public platform::UserInterface {
-public:
-  RecordingUI() { previous_ = platform::SetUI(this); }
-  ~RecordingUI() override { platform::SetUI(previous_); }
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    boxes.push_back(std::string(caption) + ": " + std::string(text));
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-
-  std::vector<std::string> boxes;
-
-private:
-  platform::UserInterface *previous_ = nullptr;
-};
 
 // The database handle, a fixed day, and the program folder for one test.
 class Environment {

@@ -10,6 +10,7 @@
 #include "config/settings_globals.h"
 #include "platform/ini_file.h"
 #include "support/host_fixture.h"
+#include "support/recording_ui.h"
 #include "support/host_globals.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(MapFile, OpenSpeaksTheHostsLanguage) {
   const std::string host = BuildHost("persist/host");
   ASSERT_FALSE(host.empty());
   platform::TIniFile(host + "\\TOLVARIN.INI").WriteString("System Settings", "Language", "FR");
-  ordertest::BoxRecorder ui;
+  RecordingUI ui;
   std::optional<ScopedSettings> settings(std::in_place, host + "\\TOLVARIN.INI", true);
   EXPECT_FALSE(engine_->Open(3, host + "\\NONE.MAP", false, ""));
   EXPECT_FALSE(engine_->Open(2, host + "\\NONE.MAP", false, host + "\\NONE.SHP"));

@@ -15,6 +15,7 @@
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
 #include "support/host_globals.h"
+#include "support/recording_ui.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ struct SavedLeg {
   std::vector<int> dgCounts;
 };
 
-class QuietUI : public platform::UserInterface {
- public:
-  platform::MsgResult MessageBox(std::string_view, std::string_view, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override { ++events; }
-  void SleepMs(int) override {}
-  int events = 0;
-};
-
 class CompleteTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +41,6 @@ class CompleteTest : public ::testing::Test {
     dir_ = BuildHost("complete/host");
     ASSERT_FALSE(dir_.empty());
     settings_ = std::make_unique<ScopedSettings>(dir_ + "\\TOLVARIN.INI", true);
-    previousUI_ = platform::SetUI(&ui);
     saved_ = OrderCompletionSteps();
     InstallFakes();
     order = std::make_unique<TOrder>(&processed, &errors, &stop);
@@ -61,7 +50,6 @@ class CompleteTest : public ::testing::Test {
   void TearDown() override {
     order.reset();
     OrderCompletionSteps() = saved_;
-    platform::SetUI(previousUI_);
     settings_.reset();
   }
 
@@ -179,7 +167,7 @@ class CompleteTest : public ::testing::Test {
 
   std::unique_ptr<TOrder> order;
   int32_t processed = 0, errors = 0, stop = 0;
-  QuietUI ui;
+  RecordingUI ui;
   std::vector<SavedLeg> legs;
   std::vector<TPrintRequest> prints;
   std::vector<std::string> afterSaved, calls;
@@ -194,7 +182,6 @@ class CompleteTest : public ::testing::Test {
   std::string dir_;
   std::unique_ptr<ScopedSettings> settings_;
   TOrderCompletionSteps saved_;
-  platform::UserInterface *previousUI_ = nullptr;
 };
 
 struct WayCase {

@@ -10,6 +10,7 @@
 
 #include "odbc_test_support.h"
 #include "order_test_support.h"
+#include "support/recording_ui.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ class OrderSource : public odbctest::DriverTest {
   std::string dir_, hdr_, pkg_, inv_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
   std::vector<std::unique_ptr<TOrder>> engines_;
-  ordertest::BoxRecorder ui_;
+  RecordingUI ui_;
 };
 
 struct Seen {
@@ -382,8 +383,7 @@ TEST_P(MapFiles, ValidAndInvalidMapsAndTheirMessages) {
       else
         map[change.section].erase(change.key);
     }
-    ui_.boxes.clear();
-    ui_.captions.clear();
+    ui_.Clear();
     TOrder *engine = OpenEngine(map, c.kind, defaults);
     EXPECT_EQ(engine != nullptr, c.message == nullptr) << c.what;
     EXPECT_EQ(ui_.boxes, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;

@@ -14,6 +14,7 @@
 #include "orders/order_pass.h"
 #include "shipments/shipment_loader.h"
 #include "support/host_fixture.h"
+#include "support/recording_ui.h"
 #include "support/host_globals.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(OrderPass, IntermediateOrdersStartFromTheDefaultShipmentWithoutDangerousG
   UseTestDatabase();
   const std::string host = BuildHost("persist/host");
   ASSERT_FALSE(host.empty());
-  ordertest::BoxRecorder ui;
+  RecordingUI ui;
   const ScopedSettings settings(host + "\\TOLVARIN.INI", true);
   // Template 7 gets a dangerous-goods entry on its first package.
   DATA4 danger = mOpen(CodeBaseHandle, host + "\\DEFDNGR", "SHIPMENTID");

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "orders/order.h"
-#include "platform/ui_seam.h"
 #include "support/temp_dir.h"
 
 namespace ordertest {
@@ -39,32 +38,6 @@ class OrderFileTest : public ::testing::Test {
   std::string path_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
   std::unique_ptr<TOrder> engine_;
-};
-
-}  // namespace ordertest
-
-namespace ordertest {
-
-// Records every message box (text and caption) and answers Ok.
-class BoxRecorder : public platform::UserInterface {
- public:
-  BoxRecorder() { previous_ = platform::SetUI(this); }
-  ~BoxRecorder() override { platform::SetUI(previous_); }
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon icon,
-                                 platform::MsgButtons) override {
-    boxes.emplace_back(text);
-    captions.emplace_back(caption);
-    exclamation = exclamation && icon == platform::MsgIcon::Exclamation;
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-
-  std::vector<std::string> boxes, captions;
-  bool exclamation = true;
-
- private:
-  platform::UserInterface *previous_;
 };
 
 }  // namespace ordertest

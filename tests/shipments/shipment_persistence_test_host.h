@@ -8,24 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_seam.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
 #include "support/host_globals.h"
+#include "support/recording_ui.h"
 
 namespace persist_test {
-
-class RecordingUI : public platform::UserInterface {
- public:
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    boxes.push_back(std::string(caption) + "|" + std::string(text));
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-  std::vector<std::string> boxes;
-};
 
 class HostTest : public ::testing::Test {
  protected:
@@ -33,13 +21,9 @@ class HostTest : public ::testing::Test {
     UseTestDatabase();
     dir = BuildHost("persist/host");
     ASSERT_FALSE(dir.empty());
-    previousUI_ = platform::SetUI(&ui);
     Restart({});
   }
-  void TearDown() override {
-    settings_.reset();
-    platform::SetUI(previousUI_);
-  }
+  void TearDown() override { settings_.reset(); }
   // Writes the values into TOLVARIN.INI and creates the settings object anew.
   void Restart(const std::vector<IniSetting> &values) {
     settings_.reset();
@@ -55,7 +39,6 @@ class HostTest : public ::testing::Test {
 
  private:
   std::unique_ptr<ScopedSettings> settings_;
-  platform::UserInterface *previousUI_ = nullptr;
 };
 
 // Reads one field of the record of a table found by a key on a tag (a number
