@@ -14,6 +14,7 @@
 #include "platform/dates.h"
 #include "platform/host_path.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -37,21 +38,16 @@ public:
 // The installation settings file as the build ships it, in the folder.
 inline std::string InstallTemplate() { return std::string(ORDERS_SOURCE_DIR) + "/src/config/settings_install.ini"; }
 
-
 // The database handle, a fixed day, and the program folder for one test.
 class Environment {
 public:
   explicit Environment(const std::string &programDir, TDateTime today = 45292 /* 2024-01-01 */) {
     platform::SetProgramDirForTests(programDir);
     platform::SetClockForTests([today] { return today; });
-    db_ = OpenData();
-    CodeBaseHandle = db_;
   }
   ~Environment() {
     settings.reset();
     SystemSettings = nullptr;
-    CodeBaseHandle = nullptr;
-    CloseData(db_);
     platform::SetClockForTests({});
     platform::SetProgramDirForTests("");
   }
@@ -66,7 +62,7 @@ public:
   std::unique_ptr<TSystemSettings> settings;
 
 private:
-  CODE4 db_ = nullptr;
+  ScopedDatabase db_;
 };
 
 // Value of a key as the file holds it now, "<missing>" when it has none.
