@@ -34,7 +34,6 @@ void TServices::SetZone(int slot, int32_t zone) {
 std::string TServices::GetServiceName(int slot) const { return ValidSlot(slot) ? ServiceName[slot] : ""; }
 std::string TServices::GetTrackCode(int slot) const { return ValidSlot(slot) ? TrackCode[slot] : ""; }
 bool TServices::IsOffered(int slot) const { return ValidSlot(slot) && Offered[slot]; }
-bool TServices::IsAvailable(int slot) const { return ValidSlot(slot) && (Available >> slot) & 1; }
 
 void TServices::ClearZones() { Zone.fill(-1); }
 

@@ -28,7 +28,6 @@ class TServices {
   std::string GetServiceName(int slot) const;
   std::string GetTrackCode(int slot) const;
   bool IsOffered(int slot) const;
-  bool IsAvailable(int slot) const;  // the slot's bit of Available
   double GetDawnletCharge() const { return DawnletCharge; }
 
   // ---- zone loaders (each ends by rebuilding Available) ----------------------

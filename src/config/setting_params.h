@@ -21,7 +21,6 @@ public:
   enum class Phase { Startup, Run, Shutdown };
 
   void SetPhase(Phase p) { phase_ = p; }
-  Phase GetPhase() const { return phase_; }
   // Called with the INI object whose write was refused; never given a value.
   void Refused(const platform::TIniFile &ini, const std::string &section, const std::string &key);
 

@@ -352,20 +352,3 @@ const SettingRow *FindSettingRow(const char *section, const char *key) {
     if (util::SameText(row.Section, section) && util::SameText(row.Key, key)) return &row;
   return nullptr;
 }
-
-const char *SettingKindName(SettingKind kind) {
-  switch (kind) {
-    case K::Boolean: return "Boolean";
-    case K::Integer: return "integer";
-    case K::Code: return "code";
-    case K::ResellerPOSCode: return "reseller POS code";
-    case K::RateSource: return "rate source";
-    case K::String: return "string";
-    case K::Date: return "date";
-    case K::Number: return "number";
-    case K::StringList: return "string list";
-    case K::Encrypted: return "encrypted string";
-    case K::BoundOnly: return "bound only";
-  }
-  return "?";
-}

@@ -44,4 +44,3 @@ std::span<const SettingRow> SettingsCatalogue();
 // The row of a section and key, or null.
 const SettingRow *FindSettingRow(const char *section, const char *key);
 
-const char *SettingKindName(SettingKind kind);

@@ -8,7 +8,6 @@
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "shipments/consolidation.h"
-#include "shipments/shipment_persistence_settings.h"
 
 namespace {
 
@@ -166,20 +165,9 @@ void JoinOpenConsolidation(TShipment &Ship) {
     return;
   }
   Ship.track_no = "*";
-  std::string lead;
-  {
-    const auto settings = shipments::CurrentPersistSettings();
-    DATA4 consol = mOpen(CodeBaseHandle, shipments::DataTable(settings, "CONSOL"), "LEAD_TRACK");
-    for (int rc = d4top(consol); rc == r4success; rc = d4skip(consol, 1)) {
-      if (tfetch(consol, "VOID")) continue;
-      const std::string candidate = fetch(consol, "LEAD_TRACK");
-      if (MatchesConsolidationLead(Ship, candidate)) {
-        lead = candidate;
-        break;
-      }
-    }
-    d4close(consol);
-  }
+  const std::string lead =
+      FirstOpenConsolidation([&](DATA4 consol) { return MatchesConsolidationLead(Ship, fetch(consol, "LEAD_TRACK")); })
+          .value_or("");
   if (lead.empty()) return;
   Ship.track_no = lead;
   LoadConsolidationLead(Ship, lead, true);

@@ -45,10 +45,6 @@ template <auto Field>
 void Package(C &c, const TFieldValue &v, const TStoreRule &r) {
   if (c.Package) Store(*c.Package.*Field, v, r);
 }
-template <auto Field>
-void Engine(C &c, const TFieldValue &v, const TStoreRule &r) {
-  Store(c.Order.*Field, v, r);
-}
 template <int Index>
 void Reference(C &c, const TFieldValue &v, const TStoreRule &r) {
   std::string text = c.Ship.GetReference(Index);

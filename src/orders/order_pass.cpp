@@ -107,7 +107,7 @@ void TOrder::ProcessOrderFile() {
         if (underWay) {
           const std::string reference0 = ReadField();
           StartNewOrder();
-          ParseHeader(reference0, version, version == 2 ? true : Mode != 2);
+          ParseHeader(reference0, version, version == 2 || Mode != 2);
         }
         break;
       case TOrderRecord::Package: ParsePackage(version); break;

@@ -85,6 +85,25 @@ char32_t UpperCodePoint(char32_t cp) {
   }
 }
 
+// Walks UTF-8 text code point by code point; a byte that starts no valid
+// sequence is kept as it stands, so that nothing is lost.
+template <class Append>
+std::string MapCodePoints(std::string_view utf8, Append append) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp;
+    const size_t len = DecodeUtf8(utf8, pos, cp);
+    if (len == 0) {
+      out += utf8[pos++];
+      continue;
+    }
+    append(out, cp);
+    pos += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
@@ -95,36 +114,14 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToCp1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t pos = 0; pos < utf8.size();) {
-    char32_t cp;
-    const size_t len = DecodeUtf8(utf8, pos, cp);
-    if (len == 0) {
-      out += utf8[pos++];
-      continue;
-    }
+  return MapCodePoints(utf8, [](std::string &out, char32_t cp) {
     const int b = CodePointToByte(cp);
     out += b < 0 ? '?' : char(b);
-    pos += len;
-  }
-  return out;
+  });
 }
 
 std::string UpperCp1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t pos = 0; pos < utf8.size();) {
-    char32_t cp;
-    const size_t len = DecodeUtf8(utf8, pos, cp);
-    if (len == 0) {
-      out += utf8[pos++];
-      continue;
-    }
-    AppendUtf8(out, UpperCodePoint(cp));
-    pos += len;
-  }
-  return out;
+  return MapCodePoints(utf8, [](std::string &out, char32_t cp) { AppendUtf8(out, UpperCodePoint(cp)); });
 }
 
 std::string UpperCp1252Bytes(std::string_view bytes) {

@@ -6,7 +6,6 @@
 bool TBoxInfo::Find(std::string_view BoxNo) {
   const std::string path = shipments::CurrentRecordSettings().DataDir + "\\BOX";
   shipments::OpenTable box(path, "BOX_NO");
-  d4top(box.get());
   if (d4seek(box.get(), BoxNo) != r4success) return false;
   this->BoxNo = fetch(box.get(), "box_no");
   Length = dfetch(box.get(), "length");

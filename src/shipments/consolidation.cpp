@@ -46,16 +46,21 @@ std::string FindOpenPortConsolidation(const TShipment &Shipment) {
   const std::string port2 = FindPortOfEntry(to.Country, to.Province, to.PostalCode, true, slot);
   if (port1.empty() && port2.empty()) return {};
   const auto settings = shipments::CurrentPersistSettings();
-  OpenTable consol(shipments::DataTable(settings, "CONSOL"), "LEAD_TRACK");
   OpenTable ship(shipments::DataTable(settings, "SHIPMENT"), "SHIPMENTID");
+  const std::optional<std::string> lead = FirstOpenConsolidation([&](DATA4 c) {
+    return d4seekDouble(ship.get(), lfetch(c, "SHIPMENTID")) == r4success &&
+           JoinsOpenConsolidation(ship.get(), s, port1, port2, slot, settings.LookupSoldTo);
+  });
+  return lead.value_or("*");
+}
+
+std::optional<std::string> FirstOpenConsolidation(const std::function<bool(DATA4 Consol)> &Matches) {
+  OpenTable consol(shipments::DataTable(shipments::CurrentPersistSettings(), "CONSOL"), "LEAD_TRACK");
   DATA4 c = consol.get();
   for (int rc = d4top(c); rc == r4success; rc = d4skip(c, 1)) {
-    if (tfetch(c, "VOID")) continue;
-    if (d4seekDouble(ship.get(), lfetch(c, "SHIPMENTID")) != r4success) continue;
-    if (JoinsOpenConsolidation(ship.get(), s, port1, port2, slot, settings.LookupSoldTo))
-      return fetch(c, "LEAD_TRACK");
+    if (!tfetch(c, "VOID") && Matches(c)) return fetch(c, "LEAD_TRACK");
   }
-  return "*";
+  return std::nullopt;
 }
 
 void SetMasterInvoiceTexts(TShipment &Shipment, std::string_view InvNo, std::string_view Comments,

@@ -2,6 +2,8 @@
 // Consolidated clearance: ports of entry, customs unions, open consolidations,
 // the lead shipment of a consolidation and its master shipment.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,10 @@ std::string PortCountry(std::string_view Port);
 bool SameCustomsConfederation(std::string_view CountryA, std::string_view CountryB);
 
 // ---- consolidations ---------------------------------------------------------------
+// The lead number of the first consolidation not void whose CONSOL row
+// Matches accepts; none when none does. No tag answers "open", so this walks
+// CONSOL, which holds one row per consolidation.
+std::optional<std::string> FirstOpenConsolidation(const std::function<bool(DATA4 Consol)> &Matches);
 // The lead number of an open consolidation to join, "*" to open a new one, ""
 // when the destination has no port of entry.
 std::string FindOpenPortConsolidation(const TShipment &Shipment);

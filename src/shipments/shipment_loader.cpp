@@ -135,7 +135,7 @@ void ReadHeader(DATA4 t, TShipment &s, const shipments::PersistSettings &setting
   s.x_cod_amt = static_cast<float>(dfetch(t, "x_cod_amt"));
   s.x_cod_trno = fetch(t, "x_cod_trno");
   s.decl_value = static_cast<float>(dfetch(t, "decl_value"));
-  s.VRBL_CONF = s.CARRIER == 1 ? SafeTFetch(t, "VRBL_CONF", false) : false;
+  s.VRBL_CONF = s.CARRIER == 1 && SafeTFetch(t, "VRBL_CONF", false);
   s.EXT_A_SCHG = SafeTFetch(t, "EXT_A_SCHG", false);
   if (settings.MultiShipperEdition) {
     s.CSE = tfetch(t, "CSE");

@@ -1,6 +1,7 @@
 #include "ui/form_style.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -36,6 +37,16 @@ QFrame *MakePanel(QWidget *parent, const QString &name, QFrame::Shadow shadow) {
   p->setFrameShape(shadow == QFrame::Plain ? QFrame::NoFrame : QFrame::StyledPanel);
   p->setFrameShadow(shadow);
   return p;
+}
+
+QHBoxLayout *MakeWizardButtonRow(QPushButton *previous, QPushButton *exit, QPushButton *help, QPushButton *next) {
+  auto *row = new QHBoxLayout;
+  row->addWidget(previous);
+  row->addStretch();
+  row->addWidget(exit);
+  row->addWidget(help);
+  row->addWidget(next);
+  return row;
 }
 
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,10 @@ QFrame *MakePanel(QWidget *parent, const QString &name, QFrame::Shadow shadow = 
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption);
 QCheckBox *MakeCheck(QWidget *parent, const QString &name, const QString &caption);
 QLineEdit *MakeEdit(QWidget *parent, const QString &name);
+
+// The wizard forms' button row: Previous at the left, Exit, Help and Next at
+// the right.
+QHBoxLayout *MakeWizardButtonRow(QPushButton *previous, QPushButton *exit, QPushButton *help, QPushButton *next);
 
 // A disabled edit is silver, an enabled one has the window colour.
 void SetEditEnabled(QLineEdit *edit, bool enabled);

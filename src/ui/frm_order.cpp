@@ -123,12 +123,7 @@ void TfrmOrder::BuildComponents() {
   status->addWidget(lblErr, 1, 0);
   status->addWidget(lblErrors, 1, 1);
   status->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(cmdPrevious);
-  buttons->addStretch();
-  buttons->addWidget(cmdExit);
-  buttons->addWidget(cmdHelp);
-  buttons->addWidget(cmdNext);
+  auto *buttons = ui::MakeWizardButtonRow(cmdPrevious, cmdExit, cmdHelp, cmdNext);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lblWizard);
   layout->addLayout(source);

@@ -51,12 +51,7 @@ TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent) {
   connect(cmdExit, &QPushButton::clicked, this, [this] { done(ui::kResultExit); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { done(ui::kResultNext); });
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addWidget(cmdPrevious);
-  buttons->addStretch();
-  buttons->addWidget(cmdExit);
-  buttons->addWidget(cmdHelp);
-  buttons->addWidget(cmdNext);
+  auto *buttons = ui::MakeWizardButtonRow(cmdPrevious, cmdExit, cmdHelp, cmdNext);
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lblWizard);

@@ -4,14 +4,8 @@
 #include <map>
 #include <string>
 
-#include "config/settings_globals.h"
-#include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
-
-inline void UseTestDatabase() {
-  static CODE4 db = OpenData();
-  CodeBaseHandle = db;
-}
+#include "support/host_globals.h"
 
 // The fixture's installation, built once per test binary and fixture folder.
 inline const std::string &FixtureHost(const std::string &subdir) {

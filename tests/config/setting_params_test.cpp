@@ -8,7 +8,6 @@
 #include "settings_test_support.h"
 
 using settings_test::Folder;
-using settings_test::RecordingUI;
 
 namespace {
 
@@ -65,7 +64,7 @@ TEST(SettingParams, IntegerSetterLeavesTheFileAlone) {
   n.SetValue(5);
   EXPECT_TRUE(n.Loaded);
   EXPECT_EQ(n.GetValue(), 5);
-  EXPECT_EQ(Folder::Read(file), text);
+  EXPECT_EQ(ReadFile(file), text);
 }
 
 TEST(SettingParams, WritingSettersWriteAtOnce) {
@@ -155,7 +154,7 @@ TEST(SettingParams, RateSourceFollowsTheRateFiles) {
     TRateSourceParam source(&ini, "System Settings", "Visual Rate Source", 0, &rating);
     EXPECT_EQ(source.GetValue(), c.expected);
     EXPECT_EQ(source.GetValue(), c.expected);
-    EXPECT_EQ(Folder::Read(file), text);  // the correction stays in memory
+    EXPECT_EQ(ReadFile(file), text);  // the correction stays in memory
   }
 }
 
@@ -202,7 +201,7 @@ TEST(SettingParams, RefusedWriteKeepsTheValueAndIsReportedOnceDuringARun) {
   EXPECT_FALSE(b.GetValue());
   EXPECT_EQ(t.GetValue(), "/orders");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0], "Error ...: Unable to write to " + (dir / "t.ini"));
+  EXPECT_EQ(ui.Shown(": ")[0], "Error ...: Unable to write to " + (dir / "t.ini"));
   EXPECT_FALSE(monitor.StartupFailed());
 }
 

@@ -14,7 +14,6 @@ using settings_test::Environment;
 using settings_test::Folder;
 using settings_test::IniValue;
 using settings_test::InstallTemplate;
-using settings_test::RecordingUI;
 
 namespace {
 
@@ -160,7 +159,7 @@ TEST(SettingsStart, FreightCredentials) {
 TEST(SettingsStart, InstallationFileIsShippedBesideTheProgram) {
   const std::string shipped = std::string(ORDERS_BINARY_DIR) + "/bin/orderproc-install.ini";
   ASSERT_TRUE(std::filesystem::exists(shipped));
-  EXPECT_EQ(Folder::Read(shipped), Folder::Read(InstallTemplate()));
+  EXPECT_EQ(ReadFile(shipped), ReadFile(InstallTemplate()));
   const TInstallSettings read = ReadInstallSettings(std::string(ORDERS_BINARY_DIR) + "/bin");
   EXPECT_TRUE(read.Found);
   EXPECT_EQ(read.FreightPWD, InstallValue("PWD"));
@@ -242,9 +241,9 @@ TEST(SettingsWriteRefused, AtStartTheConstructionFailsWithOneMessage) {
   inst.env.settings.reset();
   ::unsetenv("ORDERS_LOG");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0], "Error ...: Unable to write to " + inst.host.path() + "\\TOLVARIN.INI");
+  EXPECT_EQ(ui.Shown(": ")[0], "Error ...: Unable to write to " + inst.host.path() + "\\TOLVARIN.INI");
   // The freight password is written at start; it is never shown or logged.
-  const std::string logged = Folder::Read(log);
+  const std::string logged = ReadFile(log);
   EXPECT_NE(logged.find("Unable to write to"), std::string::npos);
   EXPECT_EQ(logged.find(InstallValue("PWD")), std::string::npos);
 }

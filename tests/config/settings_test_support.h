@@ -1,6 +1,5 @@
 #pragma once
-// Helpers of the settings and party tests: a fresh folder per test, a user
-// interface that records message boxes, and the program-wide handles set for
+// Helpers of the settings and party tests: the program-wide handles set for
 // the time of one test.
 #include <filesystem>
 #include <fstream>
@@ -14,47 +13,14 @@
 #include "config/settings.h"
 #include "platform/dates.h"
 #include "platform/host_path.h"
-#include "platform/ui_seam.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
 
 namespace settings_test {
 
-class Folder {
-public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  explicit Folder(std::string existing) : path_(std::move(existing)) {}
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-  // The host's form of a path in this folder: folder, backslash, name.
-  std::string HostPath(const std::string &name) const { return path_ + "\\" + name; }
-
-  std::string Write(const std::string &name, const std::string &text) const {
-    const std::string full = *this / name;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-    return full;
-  }
-  static std::string Read(const std::string &full) {
-    std::ifstream in(full, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-private:
-  std::string path_;
-};
+using Folder = TempDir;
 
 // Copies tests/fixtures/config/<name> into the folder.
 inline void CopyFixture(const std::string &name, const Folder &to) {
@@ -72,39 +38,16 @@ public:
 // The installation settings file as the build ships it, in the folder.
 inline std::string InstallTemplate() { return std::string(ORDERS_SOURCE_DIR) + "/src/config/settings_install.ini"; }
 
-// Records every message box and answers Ok.
-class RecordingUI : public platform::UserInterface {
-public:
-  RecordingUI() { previous_ = platform::SetUI(this); }
-  ~RecordingUI() override { platform::SetUI(previous_); }
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    boxes.push_back(std::string(caption) + ": " + std::string(text));
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-
-  std::vector<std::string> boxes;
-
-private:
-  platform::UserInterface *previous_ = nullptr;
-};
-
 // The database handle, a fixed day, and the program folder for one test.
 class Environment {
 public:
   explicit Environment(const std::string &programDir, TDateTime today = 45292 /* 2024-01-01 */) {
     platform::SetProgramDirForTests(programDir);
     platform::SetClockForTests([today] { return today; });
-    db_ = OpenData();
-    CodeBaseHandle = db_;
   }
   ~Environment() {
     settings.reset();
     SystemSettings = nullptr;
-    CodeBaseHandle = nullptr;
-    CloseData(db_);
     platform::SetClockForTests({});
     platform::SetProgramDirForTests("");
   }
@@ -119,7 +62,7 @@ public:
   std::unique_ptr<TSystemSettings> settings;
 
 private:
-  CODE4 db_ = nullptr;
+  ScopedDatabase db_;
 };
 
 // Value of a key as the file holds it now, "<missing>" when it has none.

@@ -107,7 +107,7 @@ TEST(PartyRecord, InstallationShipperFromTheIniWithoutAMainRecord) {
     SCOPED_TRACE(c.name);
     Host host("party_host");
     // The old table has no main record.
-    std::string ini = Folder::Read(host / "TOLVARIN.INI");
+    std::string ini = ReadFile(host / "TOLVARIN.INI");
     if (*c.extra) ini.erase(ini.find("Country=US\r\n"), 12);
     host.Write("TOLVARIN.INI", ini + "[System Directories]\r\nMulti-Shipper=" + host.HostPath("old") +
                                    "\r\n[System Settings]\r\nMultiShipper=1\r\n");
@@ -269,7 +269,7 @@ TEST(PartyRoutines, DangerousGoodsOptions) {
 TEST(PartyRoutines, OptionalColumnsMissingReadFalse) {
   Host host("party_host");
   Folder program;
-  host.Write("TOLVARIN.INI", Folder::Read(host / "TOLVARIN.INI") + "[System Directories]\r\nMulti-Shipper=" +
+  host.Write("TOLVARIN.INI", ReadFile(host / "TOLVARIN.INI") + "[System Directories]\r\nMulti-Shipper=" +
                                  host.HostPath("old") + "\r\n[System Settings]\r\nMultiShipper=1\r\nTradequill=1\r\n"
                                  "[Invoice]\r\nElectronic Customs Docs=1\r\n");
   Environment env(program.path());

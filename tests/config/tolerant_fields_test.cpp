@@ -59,14 +59,14 @@ TEST(TolerantFields, FieldNameReportIsRestored) {
 TEST(TolerantFields, WritesOfMissingFieldsChangeNothing) {
   OldShipper s;
   const std::string path = s.host.HostPath("old") + "\\SHIPPER";
-  const std::string before = Folder::Read(platform::ResolveTablePath(path));
+  const std::string before = ReadFile(platform::ResolveTablePath(path));
   EXPECT_TRUE(SafeReplace(s.table, "SH_COUNTRY", "US"));
   EXPECT_TRUE(SafeDReplace(s.table, "FREIGHT", 2.5));
   EXPECT_TRUE(SafeIReplace(s.table, "E_INV", 1));
   EXPECT_TRUE(SafeTReplace(s.table, "TRADEQUILL", true));
   d4close(s.table);
   s.table = nullptr;
-  EXPECT_EQ(Folder::Read(platform::ResolveTablePath(path)), before);
+  EXPECT_EQ(ReadFile(platform::ResolveTablePath(path)), before);
 }
 
 TEST(TolerantFields, WritesOfPresentFields) {

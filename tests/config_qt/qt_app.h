@@ -1,18 +1,13 @@
 #pragma once
 // One application object for the widget tests.
-#include <QApplication>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
-inline void EnsureQtApp() {
-  static int argc = 1;
-  static char name[] = "config_qt_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = new QApplication(argc, argv);
-  (void)app;
-}
+#include "support/qt_app.h"
+
+inline void EnsureQtApp() { TestApplication(); }
 
 // Readable values in test failures.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -11,18 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/temp_dir.h"
+
 extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Program : public ::testing::Test {
 protected:
@@ -81,7 +76,7 @@ protected:
   // Waits until the log holds one of texts; false when none comes.
   bool WaitForLog(const std::vector<std::string> &texts, int limitMs) {
     for (int waited = 0; waited <= limitMs; waited += 20) {
-      const std::string log = ReadAll(root / "log.txt");
+      const std::string log = ReadFile(root / "log.txt");
       for (const std::string &text : texts)
         if (log.find(text) != std::string::npos) return true;
       usleep(20 * 1000);
@@ -98,10 +93,10 @@ const std::vector<std::string> kRunBegun = {"Order run started", "cannot process
 
 TEST_F(Program, SecondCopyEndsAtOnceWithoutAWord) {
   pid_t first = Start({"/a", "/s", "/m"}, "first.txt");
-  ASSERT_TRUE(WaitForLog(kRunBegun, 20000)) << ReadAll(root / "first.txt");
+  ASSERT_TRUE(WaitForLog(kRunBegun, 20000)) << ReadFile(root / "first.txt");
   pid_t second = Start({}, "second.txt");
   EXPECT_EQ(WaitExit(second, 10000), 0);
-  EXPECT_EQ(ReadAll(root / "second.txt"), "");
+  EXPECT_EQ(ReadFile(root / "second.txt"), "");
   EXPECT_EQ(WaitExit(first, 0), -1) << "the first copy keeps running";
   kill(first, SIGTERM);
   EXPECT_EQ(WaitExit(first, 10000), 0);
@@ -110,12 +105,12 @@ TEST_F(Program, SecondCopyEndsAtOnceWithoutAWord) {
 TEST_F(Program, SignalsCloseTheProgramAfterTheRunWroteItsOptions) {
   for (int sig : {SIGTERM, SIGINT}) {
     pid_t pid = Start({"-A", "/M", "/S"}, "out.txt");
-    ASSERT_TRUE(WaitForLog(kRunBegun, 20000)) << ReadAll(root / "out.txt");
+    ASSERT_TRUE(WaitForLog(kRunBegun, 20000)) << ReadFile(root / "out.txt");
     kill(pid, sig);
     EXPECT_EQ(WaitExit(pid, 10000), 0) << "signal " << sig;
     fs::remove(root / "log.txt");
   }
-  const std::string ini = ReadAll(host / "TOLVARIN.INI");
+  const std::string ini = ReadFile(host / "TOLVARIN.INI");
   for (const char *line : {"TrackOut=0", "AutoPrint=1", "SaveErrors=1", "OverwriteOrder=0"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
 }

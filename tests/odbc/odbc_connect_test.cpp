@@ -8,16 +8,10 @@
 
 #include "odbc_test_support.h"
 #include "platform/odbc/odbc_api.h"
+#include "support/temp_dir.h"
 
 namespace odbctest {
 namespace {
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string RunCapture(const std::string &command) {
   std::string out;
@@ -112,7 +106,7 @@ TEST_P(Connecting, ThroughAFileDataSourceWithoutShowingItsPassword) {
   unsetenv("ORDERS_LOG");
   ASSERT_TRUE(ok);
   EXPECT_EQ(db->ConnectionString.find("s3cret"), std::string::npos) << db->ConnectionString;
-  EXPECT_EQ(ReadAll(log).find("s3cret"), std::string::npos);
+  EXPECT_EQ(ReadFile(log).find("s3cret"), std::string::npos);
   for (const auto &box : ui.boxes) EXPECT_EQ(box.find("s3cret"), std::string::npos) << box;
   TODBCStatement *s = db->NewStatement(true);
   ASSERT_NE(s, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_statement.h"
 #include "platform/ui_seam.h"
+#include "support/recording_ui.h"
 
 namespace odbctest {
 
@@ -34,33 +35,11 @@ const std::string &ScratchDir();
 // Table name unique to this process (the normal and sanitizer runs share a server).
 std::string UniqueName(const std::string &base);
 
-// Scripted user interface: records message boxes, counts ProcessEvents and
-// runs onEvents (once per call) so a test can act while a statement runs.
-class RecordingUI : public platform::UserInterface {
-public:
-  RecordingUI() { previous_ = platform::SetUI(this); }
-  ~RecordingUI() override { platform::SetUI(previous_); }
-  platform::MsgResult MessageBox(std::string_view text, std::string_view, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    boxes.emplace_back(text);
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {
-    ++events;
-    if (onEvents) onEvents();
-  }
-  void SleepMs(int ms) override {
-    sleeps.push_back(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-
-  std::vector<std::string> boxes;
-  int events = 0;
-  std::vector<int> sleeps;
-  std::function<void()> onEvents;
-
-private:
-  platform::UserInterface *previous_;
+// The shared recording interface, sleeping for real: the worker tests wait
+// while a statement runs on the server.
+class RecordingUI : public ::RecordingUI {
+ public:
+  RecordingUI() { sleepsForReal = true; }
 };
 
 // A connected database of one driver, with helpers for the test tables.

@@ -1,4 +1,5 @@
 // Field maps and the query condition of order mapping files.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "config/settings_globals.h"
 #include "platform/ini_file.h"
 #include "support/host_fixture.h"
+#include "support/recording_ui.h"
+#include "support/host_globals.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ class MapFile : public ordertest::OrderFileTest {
  protected:
   platform::TIniFile Ini(const std::string &text) {
     const std::string path = (dir_ / "ORDERIN.MAP").string();
-    ordertest::WriteWhole(path, text);
+    WriteFile(path, text);
     return platform::TIniFile(path);
   }
 };
@@ -180,18 +183,17 @@ TEST(TotalWeights, TheTotalIsSpreadOverTheCount) {
 namespace {
 
 TEST_F(MapFile, OpenSpeaksTheHostsLanguage) {
-  if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+  UseTestDatabase();
   const std::string host = BuildHost("persist/host");
   ASSERT_FALSE(host.empty());
   platform::TIniFile(host + "\\TOLVARIN.INI").WriteString("System Settings", "Language", "FR");
-  ordertest::BoxRecorder ui;
-  auto settings = std::make_unique<TSystemSettings>(host + "\\TOLVARIN.INI", true);
-  SystemSettings = settings.get();
+  RecordingUI ui;
+  std::optional<ScopedSettings> settings(std::in_place, host + "\\TOLVARIN.INI", true);
   EXPECT_FALSE(engine_->Open(3, host + "\\NONE.MAP", false, ""));
   EXPECT_FALSE(engine_->Open(2, host + "\\NONE.MAP", false, host + "\\NONE.SHP"));
-  ordertest::WriteWhole(host + "/MAIL.MAP", "[Map Type]\nVersion=2.0\nMap Mode=2\nMap Type=1\n");
+  WriteFile(host + "/MAIL.MAP", "[Map Type]\nVersion=2.0\nMap Mode=2\nMap Type=1\n");
   EXPECT_FALSE(engine_->Open(3, host + "\\MAIL.MAP", false, ""));
-  SystemSettings = nullptr;
+  settings.reset();
   EXPECT_EQ(ui.boxes, (std::vector<std::string>{
                           "Vous devez tout d'abord spécifier un fichier de correspondance existant.",
                           "Default shipment file does not exist; cannot continue with intermediate order processing.",

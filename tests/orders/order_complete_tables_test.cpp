@@ -12,6 +12,7 @@
 #include "orders/order.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ std::string Header(const std::string &ref, const std::string &returnService) {
 }
 
 TEST(OrderCompleteTables, PrintToSuspendKeepsSAndMakesReturnServicesErrors) {
-  if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+  UseTestDatabase();
   const std::string dir = BuildHost("complete/host");
   ASSERT_FALSE(dir.empty());
-  auto settings = std::make_unique<TSystemSettings>(dir + "\\TOLVARIN.INI", true);
-  SystemSettings = settings.get();
+  const ScopedSettings settings(dir + "\\TOLVARIN.INI", true);
   std::ofstream(dir + "/ORDER.TXT", std::ios::binary) << Header("SUSP-1", "") << Header("SUSP-RS", "PRL");
 
   int32_t processed = 0, errors = 0, stop = 0;
@@ -65,7 +65,6 @@ TEST(OrderCompleteTables, PrintToSuspendKeepsSAndMakesReturnServicesErrors) {
     EXPECT_EQ(!fetch(ship, "track_no").empty(), r.tracked) << r.ref;
   }
   d4close(ship);
-  SystemSettings = nullptr;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/ui_seam.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
+#include "support/recording_ui.h"
 
 namespace {
 
@@ -32,26 +34,13 @@ struct SavedLeg {
   std::vector<int> dgCounts;
 };
 
-class QuietUI : public platform::UserInterface {
- public:
-  platform::MsgResult MessageBox(std::string_view, std::string_view, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override { ++events; }
-  void SleepMs(int) override {}
-  int events = 0;
-};
-
 class CompleteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+    UseTestDatabase();
     dir_ = BuildHost("complete/host");
     ASSERT_FALSE(dir_.empty());
-    settings_ = std::make_unique<TSystemSettings>(dir_ + "\\TOLVARIN.INI", true);
-    SystemSettings = settings_.get();
-    previousUI_ = platform::SetUI(&ui);
+    settings_ = std::make_unique<ScopedSettings>(dir_ + "\\TOLVARIN.INI", true);
     saved_ = OrderCompletionSteps();
     InstallFakes();
     order = std::make_unique<TOrder>(&processed, &errors, &stop);
@@ -61,8 +50,6 @@ class CompleteTest : public ::testing::Test {
   void TearDown() override {
     order.reset();
     OrderCompletionSteps() = saved_;
-    platform::SetUI(previousUI_);
-    SystemSettings = nullptr;
     settings_.reset();
   }
 
@@ -180,7 +167,7 @@ class CompleteTest : public ::testing::Test {
 
   std::unique_ptr<TOrder> order;
   int32_t processed = 0, errors = 0, stop = 0;
-  QuietUI ui;
+  RecordingUI ui;
   std::vector<SavedLeg> legs;
   std::vector<TPrintRequest> prints;
   std::vector<std::string> afterSaved, calls;
@@ -193,9 +180,8 @@ class CompleteTest : public ::testing::Test {
 
  private:
   std::string dir_;
-  std::unique_ptr<TSystemSettings> settings_;
+  std::unique_ptr<ScopedSettings> settings_;
   TOrderCompletionSteps saved_;
-  platform::UserInterface *previousUI_ = nullptr;
 };
 
 struct WayCase {

@@ -10,6 +10,7 @@
 #include "orders/order_header_test_host.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_writer.h"
+#include "support/command_lines.h"
 
 namespace {
 
@@ -17,17 +18,8 @@ class SavedOrdersTest : public OrderMapTest {
  protected:
   // The rows of the saved shipments (the installation has others).
   std::vector<std::string> Rows(const char *table, const char *fields) {
-    const std::string command = "/usr/bin/python3 " + std::string(ORDERS_FIXTURES_DIR) +
-                                "/persist/peers/read_table.py " + host_ + "/" + table + ".DBF " + fields;
     std::vector<std::string> out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::string text;
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (const std::string &line : PeerRows(host_, table, fields))
       for (const std::string &id : ids_)
         if (line.rfind(id + "|", 0) == 0) out.push_back(line);
     return out;

@@ -11,56 +11,41 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "config/settings.h"
-#include "config/settings_globals.h"
 #include "orders/order.h"
-#include "platform/ini_file.h"
 #include "platform/utility.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
 
 class OrderMapTest : public ::testing::Test {
  protected:
   void SetUp() override { StartHost(); }
   void TearDown() override { Stop(); }
 
-  // Host settings as section, key, value; [RLX] and [IDG] keys go to TVSystem.ini.
-  struct Setting {
-    const char *Section, *Key, *Value;
-  };
-  void StartHost(const std::vector<Setting> &values = {}) {
+  // Host settings; [RLX] and [IDG] keys go to TVSystem.ini.
+  void StartHost(const std::vector<IniSetting> &values = {}) {
     Stop();
     host_ = BuildHost("persist/host");
     const std::string overlay = BuildHost("ordermap");
     std::filesystem::copy(overlay, host_,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    platform::TIniFile ini(Path("TOLVARIN.INI"));
-    ASSERT_TRUE(ini.WriteString("System Directories", "Data", host_ + "/"));
-    ASSERT_TRUE(ini.WriteString("System Directories", "Rating", host_ + "/ZNRT"));
-    platform::TIniFile system(Path("TVSystem.ini"));
-    for (const Setting &v : values) {
-      const std::string section = v.Section;
-      platform::TIniFile &file = section == "RLX" || section == "IDG" ? system : ini;
-      ASSERT_TRUE(file.WriteString(v.Section, v.Key, v.Value));
-    }
-    db_ = OpenData();
-    savedDb_ = std::exchange(CodeBaseHandle, db_);
-    settings_ = std::make_unique<TSystemSettings>(Path("TOLVARIN.INI"), true);
-    savedSettings_ = std::exchange(SystemSettings, settings_.get());
+    ASSERT_TRUE(PointFoldersAtHost(host_));
+    std::vector<IniSetting> program, system;
+    for (const IniSetting &v : values) (v.Section == "RLX" || v.Section == "IDG" ? system : program).push_back(v);
+    ASSERT_TRUE(WriteIniSettings(Path("TOLVARIN.INI"), program));
+    ASSERT_TRUE(WriteIniSettings(Path("TVSystem.ini"), system));
+    db_ = std::make_unique<ScopedDatabase>();
+    settings_ = std::make_unique<ScopedSettings>(Path("TOLVARIN.INI"), true);
     order_ = std::make_unique<TOrder>(&processed_, &errors_, &stop_);
     order_->Mode = 3;
   }
 
   void Stop() {
-    if (!db_) return;
     order_.reset();
-    SystemSettings = savedSettings_;
     settings_.reset();
-    CodeBaseHandle = savedDb_;
-    CloseData(std::exchange(db_, nullptr));
+    db_.reset();
   }
 
   std::string Path(const std::string &name) const { return host_ + "\\" + name; }
@@ -132,14 +117,12 @@ class OrderMapTest : public ::testing::Test {
   }
 
   std::string host_;
-  CODE4 db_ = nullptr;
-  std::unique_ptr<TSystemSettings> settings_;
   std::unique_ptr<TOrder> order_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
 
  private:
-  CODE4 savedDb_ = nullptr;
-  TSystemSettings *savedSettings_ = nullptr;
+  std::unique_ptr<ScopedDatabase> db_;
+  std::unique_ptr<ScopedSettings> settings_;
 };
 
 // An H line of the given version: field 3 on, positions 3.. set by the map of

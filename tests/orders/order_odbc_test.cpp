@@ -10,6 +10,7 @@
 
 #include "odbc_test_support.h"
 #include "order_test_support.h"
+#include "support/recording_ui.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class OrderSource : public odbctest::DriverTest {
   std::string DataSource() {
     if (IsPg()) return odbctest::PgDsn();
     const std::string dsn = dir_ + "/orders.dsn";
-    ordertest::WriteWhole(dsn, "[ODBC]\nDRIVER=" + odbctest::SqliteDriverPath() + "\nDATABASE=" + sqliteFile_ + "\n");
+    WriteFile(dsn, "[ODBC]\nDRIVER=" + odbctest::SqliteDriverPath() + "\nDATABASE=" + sqliteFile_ + "\n");
     return dsn;
   }
 
@@ -64,7 +65,7 @@ class OrderSource : public odbctest::DriverTest {
       for (const auto &[key, value] : keys) text += key + "=" + value + "\n";
     }
     const std::string path = dir_ + "/ORDERIN.MAP";
-    ordertest::WriteWhole(path, text);
+    WriteFile(path, text);
     return path;
   }
 
@@ -97,7 +98,7 @@ class OrderSource : public odbctest::DriverTest {
   std::string dir_, hdr_, pkg_, inv_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
   std::vector<std::unique_ptr<TOrder>> engines_;
-  ordertest::BoxRecorder ui_;
+  RecordingUI ui_;
 };
 
 struct Seen {
@@ -155,7 +156,7 @@ TEST_P(OrderSource, IntermediateProcessingQueriesNoDetailTables) {
   Package(kKey, 1);
   Line(kKey, "x");
   const std::string defaults = dir_ + "/DEFAULT.SHP";
-  ordertest::WriteWhole(defaults, "");
+  WriteFile(defaults, "");
   MapText map = BaseMap();
   map["Map Type"]["Map Type"] = "2";
   TOrder *engine = OpenEngine(map, 2, defaults);
@@ -373,7 +374,7 @@ TEST_P(MapFiles, ValidAndInvalidMapsAndTheirMessages) {
        Join(oneLine, QueryLine(1, "ref\" IS NOT NULL OR \"ref", "Character", "=", "zz", "")), kCannotConnect},
   };
   const std::string defaults = dir_ + "/DEFAULT.SHP";
-  ordertest::WriteWhole(defaults, "");
+  WriteFile(defaults, "");
   for (const Case &c : cases) {
     MapText map = BaseMap();
     for (const Change &change : c.changes) {
@@ -382,8 +383,7 @@ TEST_P(MapFiles, ValidAndInvalidMapsAndTheirMessages) {
       else
         map[change.section].erase(change.key);
     }
-    ui_.boxes.clear();
-    ui_.captions.clear();
+    ui_.Clear();
     TOrder *engine = OpenEngine(map, c.kind, defaults);
     EXPECT_EQ(engine != nullptr, c.message == nullptr) << c.what;
     EXPECT_EQ(ui_.boxes, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;

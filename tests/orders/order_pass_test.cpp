@@ -14,10 +14,11 @@
 #include "orders/order_pass.h"
 #include "shipments/shipment_loader.h"
 #include "support/host_fixture.h"
+#include "support/recording_ui.h"
+#include "support/host_globals.h"
 
 namespace {
 
-using ordertest::ReadWhole;
 
 class OrderPass : public ordertest::OrderFileTest {
  protected:
@@ -132,7 +133,7 @@ TEST_F(OrderPass, StoppedPassKeepsExactlyTheOrdersNotCompleted) {
   engine_->ProcessOrders();
   EXPECT_EQ(completed_, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(processed_, 2);
-  EXPECT_EQ(ReadWhole(path_), rest);
+  EXPECT_EQ(ReadFile(path_), rest);
 
   // The next pass starts with the stop flag reset and reads only what was left.
   ASSERT_EQ(stop_, 1);
@@ -148,7 +149,7 @@ TEST_F(OrderPass, StopWhileTheLastButOneCompletesKeepsTheLastOrder) {
   stopAfter_ = 1;
   engine_->ProcessOrders();
   EXPECT_EQ(completed_, (std::vector<std::string>{"A"}));
-  EXPECT_EQ(ReadWhole(path_), "H,2,B");
+  EXPECT_EQ(ReadFile(path_), "H,2,B");
 }
 
 TEST_F(OrderPass, StopWhileTheLastOrderCompletesDeletesTheFile) {
@@ -183,12 +184,11 @@ TEST_F(OrderPass, DetailsComeOnlyInAdvancedProcessing) {
 
 // Intermediate processing starts every order from the default shipment.
 TEST_F(OrderPass, IntermediateOrdersStartFromTheDefaultShipmentWithoutDangerousGoods) {
-  if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+  UseTestDatabase();
   const std::string host = BuildHost("persist/host");
   ASSERT_FALSE(host.empty());
-  ordertest::BoxRecorder ui;
-  auto settings = std::make_unique<TSystemSettings>(host + "\\TOLVARIN.INI", true);
-  SystemSettings = settings.get();
+  RecordingUI ui;
+  const ScopedSettings settings(host + "\\TOLVARIN.INI", true);
   // Template 7 gets a dangerous-goods entry on its first package.
   DATA4 danger = mOpen(CodeBaseHandle, host + "\\DEFDNGR", "SHIPMENTID");
   ASSERT_NE(danger, nullptr);
@@ -217,7 +217,7 @@ TEST_F(OrderPass, IntermediateOrdersStartFromTheDefaultShipmentWithoutDangerousG
                     order.CurrentShipment->Packages.empty() ? -1.0 : order.CurrentShipment->Packages[0]->WGT});
   };
   ASSERT_TRUE(engine_->Open(2, path_, true, host + "\\DEFAULT.SHP"));
-  ordertest::WriteWhole(path_, "H,3,A\nP,2\nH,3,B\n");
+  WriteFile(path_, "H,3,A\nP,2\nH,3,B\n");
   engine_->ProcessOrders();
   ASSERT_EQ(seen.size(), 2u);
   for (const Seen &s : seen) {
@@ -226,7 +226,6 @@ TEST_F(OrderPass, IntermediateOrdersStartFromTheDefaultShipmentWithoutDangerousG
     EXPECT_EQ(s.firstWeight, plain.Packages[0]->WGT);
   }
   EXPECT_TRUE(ui.boxes.empty());
-  SystemSettings = nullptr;
 }
 
 }  // namespace

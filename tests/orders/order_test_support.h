@@ -3,79 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "orders/order.h"
-#include "platform/ui_seam.h"
+#include "support/temp_dir.h"
 
 namespace ordertest {
-
-inline std::string ReadWhole(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteWhole(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A fresh import folder with an engine over its ORDER.TXT.
 class OrderFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("orders-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<TempDir>();
+    dir_ = temp_->path();
     path_ = (dir_ / "ORDER.TXT").string();
     engine_ = std::make_unique<TOrder>(&processed_, &errors_, &stop_);
   }
   void TearDown() override {
     engine_.reset();
-    std::filesystem::remove_all(dir_);
+    temp_.reset();
   }
   // Writes the order file and opens the engine on it in mode (2 or 3).
   void UseFile(const std::string &bytes, int mode = 3) {
-    WriteWhole(path_, bytes);
+    WriteFile(path_, bytes);
     engine_->Mode = static_cast<uint8_t>(mode);
     engine_->OrderFilePath = path_;
   }
   bool FileLeft() const { return std::filesystem::exists(path_); }
 
+  std::unique_ptr<TempDir> temp_;
   std::filesystem::path dir_;
   std::string path_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
   std::unique_ptr<TOrder> engine_;
-};
-
-}  // namespace ordertest
-
-namespace ordertest {
-
-// Records every message box (text and caption) and answers Ok.
-class BoxRecorder : public platform::UserInterface {
- public:
-  BoxRecorder() { previous_ = platform::SetUI(this); }
-  ~BoxRecorder() override { platform::SetUI(previous_); }
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon icon,
-                                 platform::MsgButtons) override {
-    boxes.emplace_back(text);
-    captions.emplace_back(caption);
-    exclamation = exclamation && icon == platform::MsgIcon::Exclamation;
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-
-  std::vector<std::string> boxes, captions;
-  bool exclamation = true;
-
- private:
-  platform::UserInterface *previous_;
 };
 
 }  // namespace ordertest

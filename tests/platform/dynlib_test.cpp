@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/host_path.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 

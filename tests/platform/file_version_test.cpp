@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/utility.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

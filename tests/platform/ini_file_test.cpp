@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/text_codepage.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using platform::TIniFile;
 
@@ -152,7 +152,7 @@ TEST(IniFileWrite, TableOfCases) {
     if (c.before) dir.Write("test.ini", c.before);
     TIniFile ini(path);
     EXPECT_TRUE(c.write(ini));
-    EXPECT_EQ(TempDir::Read(path), c.after);
+    EXPECT_EQ(ReadFile(path), c.after);
     EXPECT_EQ(ini.LastError(), "");
   }
 }
@@ -209,7 +209,7 @@ TEST(IniFileWrite, WritesThroughASymbolicLink) {
   TIniFile ini(dir / "link.ini");
   ASSERT_TRUE(ini.WriteString("S", "A", "2"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
-  EXPECT_EQ(TempDir::Read(target), "[S]\r\nA=2\r\n");
+  EXPECT_EQ(ReadFile(target), "[S]\r\nA=2\r\n");
 }
 
 TEST(IniFileWrite, HostPathFindsTheFileInAnyCase) {
@@ -218,7 +218,7 @@ TEST(IniFileWrite, HostPathFindsTheFileInAnyCase) {
   TIniFile ini(dir.path() + "\\data\\\\tolvarin.ini");
   EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
   ASSERT_TRUE(ini.WriteInteger("S", "K", 2));
-  EXPECT_EQ(TempDir::Read(dir / "Data/TOLVARIN.INI"), "[S]\r\nK=2\r\n");
+  EXPECT_EQ(ReadFile(dir / "Data/TOLVARIN.INI"), "[S]\r\nK=2\r\n");
 }
 
 // Tests run as root, so file permissions refuse nothing; a write is refused

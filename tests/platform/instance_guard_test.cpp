@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/host_path.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include "platform/log.h"
 
 #include "platform/ui_seam.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
@@ -39,7 +39,7 @@ TEST(Log, WritesToTheLogFileMasked) {
   LogInfo("connect UID=u;PWD=topsecret");
   ::unsetenv("ORDERS_LOG");
   LogInfo("not in the file");
-  const std::string text = TempDir::Read(file);
+  const std::string text = ReadFile(file);
   EXPECT_NE(text.find("ERROR first line\n"), std::string::npos);
   EXPECT_NE(text.find("INFO connect UID=u;PWD=***\n"), std::string::npos);
   EXPECT_EQ(text.find("topsecret"), std::string::npos);
@@ -62,7 +62,7 @@ TEST(UserInterfaceSeam, HeadlessDefaultAndInstalled) {
   EXPECT_EQ(UI().MessageBox("Go on?", "Ask", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::Yes);
   EXPECT_EQ(UI().MessageBox("Sure?", "Ask", MsgIcon::Question, MsgButtons::OkCancel), MsgResult::Ok);
   ::unsetenv("ORDERS_LOG");
-  EXPECT_NE(TempDir::Read(file).find("\"Info\": Saved."), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("\"Info\": Saved."), std::string::npos);
 
   ScriptedUI scripted;
   EXPECT_EQ(SetUI(&scripted), nullptr);

@@ -130,12 +130,12 @@ TEST_F(CombinedEntry, RangeWarnings) {
     SetShipperCounter("CSE_TRK_ST", c.start);
     SetShipperCounter("CSE_TRK_EN", c.end);
     SetShipperCounter("CSE_TRACK", c.current);
-    ui.boxes.clear();
+    ui.Clear();
     TShipment s;
     Fill(s);
     const std::string number = NextCombinedShipmentTrackingNumber(s);
     EXPECT_EQ(number.substr(1, 9), std::string(9 - std::string(c.current).size(), '0') + c.current);
-    EXPECT_EQ(ui.boxes, c.boxes);
+    EXPECT_EQ(ui.Shown("|"), c.boxes);
     EXPECT_EQ(ShipperCounter("CSE_TRACK"), c.stored);
   }
 }

@@ -12,7 +12,7 @@ class InvoiceLineTest : public ShipmentHostTest {};
 TEST_F(InvoiceLineTest, ClearKeepsWhatTheEditionLeaves) {
   struct Case {
     const char *what;
-    std::vector<IniValue> ini;
+    std::vector<IniSetting> ini;
     std::vector<std::string> kept;
   };
   const std::string S = "System Settings";

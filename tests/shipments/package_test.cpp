@@ -30,7 +30,7 @@ class PackageTest : public ShipmentHostTest {
 TEST_F(PackageTest, ClearTakesConfirmationAndDryIceFromTheSettings) {
   struct Case {
     const char *what;
-    std::vector<IniValue> ini;
+    std::vector<IniSetting> ini;
     bool forceSRApplies;
     bool delConf;
     int kind;

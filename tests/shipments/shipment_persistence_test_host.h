@@ -6,56 +6,29 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "config/settings.h"
-#include "config/settings_globals.h"
-#include "platform/ini_file.h"
-#include "platform/ui_seam.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
+#include "support/host_globals.h"
+#include "support/recording_ui.h"
 
 namespace persist_test {
-
-class RecordingUI : public platform::UserInterface {
- public:
-  platform::MsgResult MessageBox(std::string_view text, std::string_view caption, platform::MsgIcon,
-                                 platform::MsgButtons) override {
-    boxes.push_back(std::string(caption) + "|" + std::string(text));
-    return platform::MsgResult::Ok;
-  }
-  void ProcessEvents() override {}
-  void SleepMs(int) override {}
-  std::vector<std::string> boxes;
-};
-
-using IniValue = std::tuple<const char *, const char *, const char *>;  // section, key, value
 
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CodeBaseHandle) CodeBaseHandle = OpenData();
+    UseTestDatabase();
     dir = BuildHost("persist/host");
     ASSERT_FALSE(dir.empty());
-    previousUI_ = platform::SetUI(&ui);
     Restart({});
   }
-  void TearDown() override {
-    SystemSettings = nullptr;
-    settings_.reset();
-    platform::SetUI(previousUI_);
-  }
+  void TearDown() override { settings_.reset(); }
   // Writes the values into TOLVARIN.INI and creates the settings object anew.
-  void Restart(const std::vector<IniValue> &values) {
-    SystemSettings = nullptr;
+  void Restart(const std::vector<IniSetting> &values) {
     settings_.reset();
-    {
-      platform::TIniFile ini(dir + "\\TOLVARIN.INI");
-      for (const auto &[section, key, value] : values) ini.WriteString(section, key, value);
-    }
-    settings_ = std::make_unique<TSystemSettings>(dir + "\\TOLVARIN.INI", true);
-    SystemSettings = settings_.get();
+    WriteIniSettings(dir + "\\TOLVARIN.INI", values);
+    settings_ = std::make_unique<ScopedSettings>(dir + "\\TOLVARIN.INI", true);
   }
   // The data directory as the engines pass it to the savers.
   std::string Data() const { return dir + "\\"; }
@@ -65,8 +38,7 @@ class HostTest : public ::testing::Test {
   RecordingUI ui;
 
  private:
-  std::unique_ptr<TSystemSettings> settings_;
-  platform::UserInterface *previousUI_ = nullptr;
+  std::unique_ptr<ScopedSettings> settings_;
 };
 
 // Reads one field of the record of a table found by a key on a tag (a number

@@ -12,22 +12,10 @@
 #include "shipments/shipment_persistence.h"
 #include "shipments/shipment_persistence_test_data.h"
 #include "shipments/shipment_persistence_test_host.h"
+#include "support/command_lines.h"
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &command) {
-  std::vector<std::string> out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::string text;
-  while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-  const int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << command;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 class SavedTablesPeers : public persist_test::HostTest {
  protected:
@@ -40,12 +28,11 @@ class SavedTablesPeers : public persist_test::HostTest {
     HostTest::TearDown();
   }
   std::vector<std::string> Rows(const char *table, const char *fields) {
-    return Lines("/usr/bin/python3 " + std::string(ORDERS_FIXTURES_DIR) + "/persist/peers/read_table.py " + dir +
-                 "/" + table + ".DBF " + fields);
+    return PeerRows(dir, table, fields);
   }
   // "key recno" lines of a tag in key order.
   std::vector<std::string> Keys(const char *table, const char *type, const char *tag) {
-    return Lines(std::string("index_dump --type ") + type + " " + dir + "/" + table + ".CDX " + tag);
+    return CommandLines(std::string("index_dump --type ") + type + " " + dir + "/" + table + ".CDX " + tag);
   }
   static int Count(const std::vector<std::string> &lines, const std::string &line) {
     int n = 0;

@@ -62,7 +62,7 @@ TEST_F(ShipmentSave, SaveLoadSaveKeepsOneRowPerKey) {
 TEST_F(ShipmentSave, ColumnConditions) {
   struct Case {
     const char *name;
-    std::vector<persist_test::IniValue> ini;
+    std::vector<IniSetting> ini;
     uint8_t carrier;
     uint8_t rs;
     uint8_t pkgType;

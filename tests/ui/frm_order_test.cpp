@@ -11,6 +11,7 @@
 
 #include "platform/dialog_seam.h"
 #include "qt_app.h"
+#include "support/temp_dir.h"
 #include "ui/frm_order.h"
 
 namespace {
@@ -118,12 +119,11 @@ TEST_F(OrderForm, PageTable) {
 }
 
 TEST_F(OrderForm, ValuesLoadedByThePages) {
-  const auto dir = std::filesystem::temp_directory_path() / ("order_form_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempDir dir;
   settings.strings[StringSetting::ImportPath] = "/imports";
   settings.strings[StringSetting::TrackOutPath] = "/track";
   settings.bools[BoolSetting::TrackOut] = false;
-  TfrmOrder form(settings, dir.string());
+  TfrmOrder form(settings, dir.path());
   form.txtSource->setText("typed");
   form.txtDefaultShipment->setText("old.SHP");
   ShowPage(form, 0, 1, true);
@@ -133,13 +133,12 @@ TEST_F(OrderForm, ValuesLoadedByThePages) {
   EXPECT_EQ(form.txtSource->text(), "/imports");
   ShowPage(form, 0, 3, false);  // no ORDERIN.MAP: the text stays
   EXPECT_EQ(form.txtSource->text(), "/imports");
-  std::ofstream(dir / "ORDERIN.MAP") << "x";
+  dir.Write("ORDERIN.MAP", "x");
   ShowPage(form, 0, 3, false);
-  EXPECT_EQ(form.txtSource->text().toStdString(), dir.string() + "\\ORDERIN.MAP");
+  EXPECT_EQ(form.txtSource->text().toStdString(), dir.HostPath("ORDERIN.MAP"));
   ShowPage(form, 1, 3, false);
   EXPECT_FALSE(form.chkTrackOut->isChecked());
   EXPECT_EQ(form.txtTrackOut->text(), "/track");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(OrderForm, OptionsPageLoadsSettingsAndOverwriteFollowsAutoPrint) {

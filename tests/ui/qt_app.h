@@ -5,18 +5,17 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/qt_app.h"
+
 namespace uitest {
 
 inline QApplication &App() {
-  static int argc = 1;
-  static char name[] = "ui_tests";
-  static char *argv[] = {name, nullptr};
-  static QApplication *app = [] {
-    auto *a = new QApplication(argc, argv);
+  static QApplication &app = []() -> QApplication & {
+    QApplication &a = TestApplication();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Canada));
     return a;
   }();
-  return *app;
+  return app;
 }
 
 // Runs action once the modal loop that the caller starts next is running.
