@@ -24,17 +24,11 @@ class CombinedEntry : public persist_test::HostTest {
     s.cst_broker = "BRK0001";
     s.CSE = true;
   }
-  void SetShipperCounter(const char *field, const std::string &value) {
+  void SetMainShipperField(const char *field, const std::string &value) {
     DATA4 t = mOpen(CodeBaseHandle, Table("shipper"), "main");
     ASSERT_EQ(d4seek(t, "t"), 0);
     ASSERT_TRUE(replace(t, field, value));
     d4close(t);
-  }
-  std::string ShipperCounter(const char *field) {
-    DATA4 t = mOpen(CodeBaseHandle, Table("shipper"), "main");
-    std::string v = d4seek(t, "t") == 0 ? fetch(t, field) : "<missing>";
-    d4close(t);
-    return v;
   }
 };
 
@@ -102,7 +96,7 @@ TEST_F(CombinedEntry, NewEntryNumbers) {
   TShipment s;
   Fill(s);
   EXPECT_EQ(NextCombinedShipmentTrackingNumber(s), "A0000001232");
-  EXPECT_EQ(ShipperCounter("CSE_TRACK"), "124");
+  EXPECT_EQ(MainShipperField("CSE_TRACK"), "124");
   EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -127,16 +121,16 @@ TEST_F(CombinedEntry, RangeWarnings) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    SetShipperCounter("CSE_TRK_ST", c.start);
-    SetShipperCounter("CSE_TRK_EN", c.end);
-    SetShipperCounter("CSE_TRACK", c.current);
+    SetMainShipperField("CSE_TRK_ST", c.start);
+    SetMainShipperField("CSE_TRK_EN", c.end);
+    SetMainShipperField("CSE_TRACK", c.current);
     ui.Clear();
     TShipment s;
     Fill(s);
     const std::string number = NextCombinedShipmentTrackingNumber(s);
     EXPECT_EQ(number.substr(1, 9), std::string(9 - std::string(c.current).size(), '0') + c.current);
     EXPECT_EQ(ui.Shown("|"), c.boxes);
-    EXPECT_EQ(ShipperCounter("CSE_TRACK"), c.stored);
+    EXPECT_EQ(MainShipperField("CSE_TRACK"), c.stored);
   }
 }
 

@@ -51,12 +51,6 @@ class Numbering : public HostTest {
     ASSERT_TRUE(ireplace(t, field, value));
     d4close(t);
   }
-  std::string MainShipperField(const char *field) {
-    DATA4 t = mOpen(CodeBaseHandle, Table("shipper"), "main");
-    std::string v = d4seek(t, "t") == 0 ? fetch(t, field) : "<missing>";
-    d4close(t);
-    return v;
-  }
 };
 
 TEST_F(Numbering, ShipmentIdsCountAndWrap) {

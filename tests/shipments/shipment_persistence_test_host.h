@@ -33,6 +33,13 @@ class HostTest : public ::testing::Test {
   // The data directory as the engines pass it to the savers.
   std::string Data() const { return dir + "\\"; }
   std::string Table(const std::string &name) const { return dir + "\\" + name; }
+  // A field of the main shipper record, which holds the counters.
+  std::string MainShipperField(const char *field) const {
+    DATA4 t = mOpen(CodeBaseHandle, Table("shipper"), "main");
+    std::string v = d4seek(t, "t") == 0 ? fetch(t, field) : "<missing>";
+    d4close(t);
+    return v;
+  }
 
   std::string dir;
   RecordingUI ui;
