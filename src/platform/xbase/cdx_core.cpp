@@ -1,5 +1,7 @@
 #include "platform/xbase/cdx_core.h"
 
+#include "platform/xbase/cdx_bytes.h"
+
 #include <cstring>
 
 namespace xbase::cdx {
@@ -8,23 +10,6 @@ namespace {
 constexpr uint32_t kHeaderSize = 1024;
 constexpr uint8_t kOptUnique = 0x01, kOptFor = 0x08, kOptCompact = 0x20, kOptCompound = 0x40, kOptStructural = 0x80;
 constexpr size_t kPool = 512;
-
-uint32_t Get32(const unsigned char *p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint32_t Get32BE(const unsigned char *p) {
-  return p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24;
-}
-void Put16(unsigned char *p, size_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-void Put32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void Put32BE(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
-}
 
 char PadFor(char keyType) { return keyType == 'C' ? ' ' : '\0'; }
 
