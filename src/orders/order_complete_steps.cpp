@@ -5,6 +5,7 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rating/local_rating.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -39,7 +40,7 @@ TOrderCompletionSteps ProgramCompletionSteps() {
     ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
     return false;
   };
-  s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
+  s.RateShipment = [](TShipment &sh) { ::RateShipment(sh); };
   s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
   s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
   s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
