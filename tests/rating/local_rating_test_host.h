@@ -15,6 +15,30 @@
 #include "support/host_fixture.h"
 #include "support/host_globals.h"
 
+// A parcel shipment of the carrier's own service from the settings shipper
+// to the destination, with packages of these weights (pounds).
+inline std::unique_ptr<TShipment> Shipment(const char *country, const char *postal, const char *province,
+                                           const char *city, std::vector<double> weights = {2}) {
+  auto s = std::make_unique<TShipment>();
+  s->CARRIER = 0;
+  s->srv_lvl = "01";
+  s->ShipperParty.Country = "CA";
+  s->ShipperParty.Province = "ON";
+  s->ShipperParty.PostalCode = "K1A 0B1";
+  s->ShipToParty.Country = country;
+  s->ShipToParty.PostalCode = postal;
+  s->ShipToParty.Province = province;
+  s->ShipToParty.City = city;
+  for (double w : weights) {
+    auto p = std::make_unique<TPackage>();
+    p->WGT = w;
+    s->AddPackage(std::move(p));
+  }
+  s->pkg_count = static_cast<int32_t>(weights.size());
+  return s;
+}
+
+
 class RatingHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,29 +84,6 @@ class RatingHostTest : public ::testing::Test {
       const std::string file = entry.path().stem().string();
       if (strcasecmp(file.c_str(), name.c_str()) == 0) std::filesystem::remove(entry.path());
     }
-  }
-
-  // A parcel shipment of the carrier's own service from the settings shipper
-  // to the destination, with packages of these weights (pounds).
-  static std::unique_ptr<TShipment> Shipment(const char *country, const char *postal, const char *province,
-                                             const char *city, std::vector<double> weights = {2}) {
-    auto s = std::make_unique<TShipment>();
-    s->CARRIER = 0;
-    s->srv_lvl = "01";
-    s->ShipperParty.Country = "CA";
-    s->ShipperParty.Province = "ON";
-    s->ShipperParty.PostalCode = "K1A 0B1";
-    s->ShipToParty.Country = country;
-    s->ShipToParty.PostalCode = postal;
-    s->ShipToParty.Province = province;
-    s->ShipToParty.City = city;
-    for (double w : weights) {
-      auto p = std::make_unique<TPackage>();
-      p->WGT = w;
-      s->AddPackage(std::move(p));
-    }
-    s->pkg_count = static_cast<int32_t>(weights.size());
-    return s;
   }
 
   std::string host_;
