@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/tolerant_fields.h"
 #include "platform/utility.h"
+#include "rating/order_measures.h"
 #include "rating/weights.h"
 #include "shipments/shipment.h"
 
@@ -70,20 +72,28 @@ void ComputeBillableWeights(TSlotWeights &Weights, const TShipment &Shipment, TO
   double air = 0, ground = 0;
   const bool perPackage = Shipment.pkg_count > 0 && (Shipment.pkg_type == 0 || (Shipment.pkg_type >= 3 && Shipment.pkg_type <= 6));
   if (perPackage) {
-    for (const auto &p : Shipment.Packages) {
-      double airDim = p->DIM_WGT, groundDim = p->DIM_WGT;
-      const int32_t l = util::MathamaticalRound(p->LENGTH), w = util::MathamaticalRound(p->WIDTH),
-                    h = util::MathamaticalRound(p->HEIGHT);
+    for (size_t i = 0; i < Shipment.Packages.size(); ++i) {
+      const TPackage &p = *Shipment.Packages[i];
+      // The measures as the weight rules read them (clamped, the decimals the order wrote).
+      const std::string what = "package " + std::to_string(i + 1) + " ";
+      const std::string &ref = Shipment.reference0;
+      const double length = OrderDimension(p.LENGTH, ref, what + "LENGTH");
+      const double width = OrderDimension(p.WIDTH, ref, what + "WIDTH");
+      const double height = OrderDimension(p.HEIGHT, ref, what + "HEIGHT");
+      const double weight = OrderMeasure(p.WGT, ref, what + "WGT");
+      double airDim = p.DIM_WGT, groundDim = p.DIM_WGT;
+      const int32_t l = util::MathamaticalRound(length), w = util::MathamaticalRound(width),
+                    h = util::MathamaticalRound(height);
       if (l > 0 && w > 0 && h > 0) {
         const double cube = double(l) * w * h;
         airDim = DimWeight(true, cube);
         groundDim = DimWeight(false, cube);
       }
-      if (OversizeClass(true, LargePackage, false, p->WGT, p->LENGTH, p->WIDTH, p->HEIGHT) == 6) {
+      if (OversizeClass(true, LargePackage, false, weight, length, width, height) == 6) {
         airDim = std::max(airDim, LargePackage.MinWeight);
         groundDim = std::max(groundDim, LargePackage.MinWeight);
       }
-      const double actual = RoundBillableWeight(p->WGT);
+      const double actual = RoundBillableWeight(weight);
       air += std::max(actual, RoundBillableWeight(airDim));
       ground += std::max(actual, RoundBillableWeight(groundDim));
     }
