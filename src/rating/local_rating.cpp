@@ -187,6 +187,8 @@ TLocalRating RateShipmentLocally(TShipment &Shipment, TOSRate &LargePackage) {
 }
 
 TLocalRating RateShipment(TShipment &Shipment) {
+  // Without the settings object there is no rating directory to rate from.
+  if (!SystemSettings || !SystemSettings->ShipperInfo) return {};
   TOSRate largePackage;
   largePackage.LoadCanada();
   return RateShipmentLocally(Shipment, largePackage);

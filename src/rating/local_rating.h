@@ -38,6 +38,7 @@ struct TLocalRating {
 
 // Loads the Canadian large-package parameters and rates the shipment. The
 // shipment's charge fields, EXT_A_SCHG, cons_chrg, cons_addc and its weights
-// are what it changes; callers that show rates read the result.
+// are what it changes; callers that show rates read the result. Without a
+// settings object nothing is rated.
 TLocalRating RateShipment(TShipment &Shipment);
 TLocalRating RateShipmentLocally(TShipment &Shipment, TOSRate &LargePackage);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/services_test_host.h"
 #include "config/settings.h"
 #include "platform/dates.h"
 #include "shipments/shipment.h"
@@ -61,14 +62,8 @@ class RatingHostTest : public ::testing::Test {
     ASSERT_TRUE(WriteIniSettings(host_ + "/TOLVARIN.INI", values));
     settings_ = std::make_unique<ScopedSettings>(host_ + "/TOLVARIN.INI", false);
     TShipperInfo &shipper = *(*settings_)->ShipperInfo;
-    shipper.Country = "CA";
+    MakeOttawaShipper(shipper);
     shipper.Province = "ON";
-    shipper.PostalCode = "K1A 0B1";
-    shipper.ZoneLoaded = true;
-    shipper.ZoneTable = 5;
-    shipper.Slic = 400;
-    shipper.ExtRangeLow = 400;
-    shipper.ExtRangeHigh = 600;
   }
   TSystemSettings &Settings() { return **settings_; }
 
