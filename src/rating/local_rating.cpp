@@ -160,7 +160,6 @@ TRateSetResult TRatingPass::RateSet(int set, DATA4 rateTable, const char *charge
 
 TLocalRating RateShipmentLocally(TShipment &Shipment, TOSRate &LargePackage) {
   TLocalRating result;
-  result.VisualSet = static_cast<uint8_t>(SystemSettings->Int("System Settings", "Visual Rate Source"));
   TRatingPass pass(Shipment, LargePackage);
   pass.Slot = TServices::SlotOfServiceCode(Shipment.srv_lvl);
   pass.Retail = SystemSettings->Bool("System Settings", "QORRetail");
@@ -184,6 +183,11 @@ TLocalRating RateShipmentLocally(TShipment &Shipment, TOSRate &LargePackage) {
     result.Sets[set] = pass.RateSet(set, rates, ChargeTableOf(row, returnService));
   }
   return result;
+}
+
+const TRateSetResult &TLocalRating::Visual() const {
+  const int32_t set = SystemSettings ? SystemSettings->Int("System Settings", "Visual Rate Source") : 0;
+  return Sets[set >= 0 && set < static_cast<int32_t>(Sets.size()) ? set : 0];
 }
 
 TLocalRating RateShipment(TShipment &Shipment) {

@@ -30,10 +30,10 @@ struct TRateSetResult {
 
 struct TLocalRating {
   std::array<TRateSetResult, 3> Sets;
-  // [System Settings] "Visual Rate Source": the set a screen shows (for a
-  // return service sets 0 and 1 too).
-  uint8_t VisualSet = 0;
-  const TRateSetResult &Visual() const { return Sets[VisualSet < Sets.size() ? VisualSet : 0]; }
+  // The set of [System Settings] "Visual Rate Source", the one a screen shows
+  // (for a return service sets 0 and 1 too). Read when asked, since the
+  // setting checks the rate tables of the rating directory each time.
+  const TRateSetResult &Visual() const;
 };
 
 // Loads the Canadian large-package parameters and rates the shipment. The
