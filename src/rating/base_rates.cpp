@@ -17,20 +17,18 @@ namespace {
 constexpr uint8_t kEnvelope = 1;
 constexpr uint8_t kPak = 2;
 
-// The per-unit rows of each unit system, highest first.
-struct TPerUnitRow {
-  int32_t From;
-};
-constexpr TPerUnitRow kImperialPerUnit[] = {{501}, {151}};
-constexpr TPerUnitRow kMetricPerUnit[] = {{228}, {69}};
+// The per-unit rows of each unit system, highest first: a weight from the
+// row's number on is priced per unit from that row.
+constexpr int32_t kImperialPerUnit[] = {501, 151};
+constexpr int32_t kMetricPerUnit[] = {228, 69};
 
 // The key weight: the weight itself, or the per-unit row that prices it.
 int32_t KeyWeight(int32_t weight, bool imperial, bool &perUnit) {
   perUnit = false;
-  for (const TPerUnitRow &row : imperial ? kImperialPerUnit : kMetricPerUnit) {
-    if (weight >= row.From) {
+  for (const int32_t row : imperial ? kImperialPerUnit : kMetricPerUnit) {
+    if (weight >= row) {
       perUnit = true;
-      return row.From;
+      return row;
     }
   }
   return weight;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "config/zones_tables.h"
 #include "platform/dates.h"
 #include "rating/charge_codes.h"
 
@@ -40,7 +41,7 @@ const char *HarmonizedCode(std::string_view province) {
   return nullptr;
 }
 
-double Tax(double amount, const char *code) { return PercentOf(amount, AddChrgByCode(code)); }
+double Tax(DATA4 rates, double amount, const char *code) { return PercentOf(amount, ChargeByCode(rates, code)); }
 
 }  // namespace
 
@@ -49,18 +50,20 @@ void ComputeSalesTaxes(std::string_view OriginProvince, std::string_view Destina
                        double &HST, double &PST) {
   GST = QST = HST = PST = 0;
   if (SystemSettings->ShipperInfo->Country != "CA") return;
+  // The codes of ADD_CHRG, as AddChrgByCode reads them, from one opening of the table.
+  TRatingTable rates("ADD_CHRG", "code");
   const bool toCanada = DestinationCountry == "CA";
-  const bool belowExportThreshold = !toCanada && Amount < AddChrgByCode("TAX_THRES");
+  const bool belowExportThreshold = !toCanada && Amount < ChargeByCode(rates, "TAX_THRES");
   if (toCanada) {
     if (const char *code = HarmonizedCode(DestinationProvince))
-      HST = Tax(Amount, code);
+      HST = Tax(rates, Amount, code);
     else
-      GST = Tax(Amount, "GST_TAX");
+      GST = Tax(rates, Amount, "GST_TAX");
   } else if (belowExportThreshold) {
-    GST = Tax(Amount, "GST_TAX");
+    GST = Tax(rates, Amount, "GST_TAX");
   }
   if (OriginProvince == "QC" && ((toCanada && DestinationProvince == "QC") || belowExportThreshold))
-    QST = Tax(Amount, "QST_TAX");
+    QST = Tax(rates, Amount, "QST_TAX");
 }
 
 void ComputeTaxesAndTotal(std::string_view OriginProvince, std::string_view DestinationProvince,
