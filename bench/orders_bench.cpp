@@ -1,6 +1,6 @@
-// An unattended pass over a 10,000-order file, auto-printed, into a fresh
-// installation and into one whose SHIPMENT and PACKAGE tables already hold
-// 200,000 shipments: time per order, the ratio of the two (the cost of an
+// An unattended pass over a 10,000-order file, auto-printed and rated
+// locally, into a fresh installation and into one whose SHIPMENT and PACKAGE
+// tables already hold 200,000 shipments: time per order, the ratio of the two (the cost of an
 // order must not grow with the host's history; goal at most 1.5) and the
 // peak memory of the run.
 //   orders_bench [--orders=N] [--history=N] [google benchmark flags]
@@ -36,25 +36,67 @@ std::string gRoot;
 double gPerOrderUs[2] = {0, 0};  // fresh, with history
 
 fs::path Hostgen() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "hostgen"; }
-fs::path Fixture() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "complete" / "host"; }
+fs::path Fixtures() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures"; }
 
 void Fail(const std::string &what) {
   std::fprintf(stderr, "orders_bench: %s\n", what.c_str());
   std::exit(1);
 }
 
-std::string BuildHost(const std::string &name) {
-  const std::string dir = gRoot + "/" + name;
+void RunHostgen(const fs::path &fixture, const std::string &dir) {
   fs::remove_all(dir);
-  std::string a0 = Hostgen().string(), a1 = "build", a2 = Fixture().string(), a3 = dir;
+  std::string a0 = Hostgen().string(), a1 = "build", a2 = fixture.string(), a3 = dir;
   char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
   pid_t pid = 0;
   int status = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail("hostgen build failed for " + dir);
+}
+
+// The complete installation with the rate tables of the rate fixture (its own
+// service catalogue kept).
+std::string BuildHost(const std::string &name) {
+  const std::string dir = gRoot + "/" + name;
+  RunHostgen(Fixtures() / "complete" / "host", dir);
+  const std::string rates = gRoot + "/rates";
+  RunHostgen(Fixtures() / "rates" / "host", rates);
+  for (const auto &entry : fs::directory_iterator(rates + "/ZNRT"))
+    if (entry.path().stem() != "SERVICES")
+      fs::copy_file(entry.path(), dir + "/ZNRT/" + entry.path().filename().string(),
+                    fs::copy_options::overwrite_existing);
   fs::create_directories(dir + "/import");
   return dir;
+}
+
+// Standard service to Toronto (zone 15) for every weight the orders carry, in
+// every rate set.
+void AddStandardRates(CODE4 db, const std::string &dir) {
+  for (const char *table : {"PRATES", "nrates", "MRATES"}) {
+    DATA4 rates = mOpen(db, dir + "\\ZNRT\\" + table, nullptr);
+    if (!rates) Fail(std::string("cannot open ") + table);
+    char key[16];
+    for (int weight = 1; weight <= 30; ++weight) {
+      std::snprintf(key, sizeof key, "CAN96T15%03d", weight);
+      if (weight == 2 || weight == 5) continue;  // rows of the fixture
+      if (d4appendBlank(rates) != 0 || !replace(rates, "KEY", key) || !dreplace(rates, "STD_MIN", 8) ||
+          !dreplace(rates, "STD_SGL", 8 + 0.5 * weight))
+        Fail(std::string("cannot append a rate row to ") + table);
+    }
+    d4close(rates);
+  }
+}
+
+// Every order of the pass was priced.
+long RatedOrders(CODE4 db, const std::string &dir) {
+  DATA4 ship = mOpen(db, dir + "\\SHIPMENT", nullptr);
+  long rated = 0;
+  for (int rc = d4top(ship); rc == r4success; rc = d4skip(ship, 1))
+    if (fetch(ship, "reference0").rfind("BENCH-", 0) == 0 && dfetch(ship, "pub_charge") > 0 &&
+        dfetch(ship, "pub_hst") > 0)
+      ++rated;
+  d4close(ship);
+  return rated;
 }
 
 // History written through the engine itself, every tag kept, and the shipment
@@ -98,6 +140,7 @@ void BM_OrderFile(benchmark::State &state) {
     state.PauseTiming();
     const std::string dir = BuildHost(history ? "history" : "fresh");
     if (history) AddHistory(db, dir);
+    AddStandardRates(db, dir);
     {
       platform::TIniFile ini(dir + "\\TOLVARIN.INI");
       ini.WriteString("AutoImport", "AutoPrint", "1");
@@ -118,6 +161,8 @@ void BM_OrderFile(benchmark::State &state) {
     if (processed != gOrders || errors != 0 || fs::exists(orderFile))
       Fail("the pass did not take every order: " + std::to_string(processed) + " processed, " +
            std::to_string(errors) + " errors");
+    if (const long rated = RatedOrders(db, dir); rated != gOrders)
+      Fail("only " + std::to_string(rated) + " orders were rated");
     SystemSettings = nullptr;
     settings.reset();
     state.ResumeTiming();

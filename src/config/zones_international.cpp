@@ -10,23 +10,6 @@
 #include "platform/text_codepage.h"
 #include "platform/utility.h"
 
-namespace {
-
-// Reads the first record of the table that satisfies expr; false when none does.
-bool FirstMatch(DATA4 table, const std::string &expr, const std::function<void()> &read) {
-  RELATE4 relation = relate4init(table);
-  bool found = relate4querySet(relation, expr) == 0 && relate4top(relation) == 0;
-  if (found) read();
-  relate4free(relation, 0);
-  return found;
-}
-
-std::string Equals(const char *field, std::string_view value) { return std::string(field) + " = " + XbLiteral(value); }
-
-const char *const kAllOtherPoints = "ALL OTHER POINTS";
-
-}  // namespace
-
 bool TServices::CheckCountry(std::string_view country) {
   TRatingTable countries("country", "CODE");
   if (d4seek(countries, country) != r4success) {
@@ -39,24 +22,9 @@ bool TServices::CheckCountry(std::string_view country) {
 
 void TServices::LoadMexicoZones(std::string_view postalCodeIn, std::string_view cityIn,
                                 std::string_view provinceIn) {
-  std::string postalCode = util::Trim(postalCodeIn);
-  std::string city = util::Trim(cityIn);
-  std::string province = util::Trim(provinceIn);
-
   // Every value enters the filter as a quoted literal, so no city, province or
   // postal code can change what the filter selects.
-  std::vector<std::string> alternatives;
-  if (!city.empty()) alternatives.push_back(Equals("city", city));
-  if (!province.empty()) alternatives.push_back(Equals("prov_state", province));
-  if (!postalCode.empty())
-    alternatives.push_back("post_from <= " + XbLiteral(postalCode) + " .and. post_to >= " + XbLiteral(postalCode));
-  if (alternatives.empty()) alternatives.push_back(Equals("prov_state", kAllOtherPoints));
-  std::string any;
-  for (const std::string &a : alternatives) any += (any.empty() ? "" : " .or. ") + a;
-
-  const std::string mexico = Equals("c_code", "MX");
-  const std::string filters[] = {mexico + " .and. (" + any + ")",
-                                 mexico + " .and. " + Equals("prov_state", kAllOtherPoints), mexico};
+  const std::vector<std::string> filters = AreaFilters("MX", cityIn, provinceIn, postalCodeIn, false);
 
   TRatingTable table("MX_INT", "C_CODE");
   int32_t express = 0, expedited = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // Opening the carrier's reference tables of the rating directory, and the seek
 // of the range tables, which are keyed by the last value of each range.
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xbase/table_access.h"
 
@@ -26,3 +28,13 @@ bool IsCanadianPostalCode(std::string_view postalCode);
 // True when the key was found or the seek stopped on the next record in key
 // order: that record is the range that may hold the key.
 bool SeekRange(DATA4 table, std::string_view key);
+
+// The filters of an area lookup over one country's rows, tried in order: the
+// destination's city, province or postal range (any of them), then the
+// country's "ALL OTHER POINTS" row, then any row of the country. Every value
+// is trimmed and enters as a quoted literal, so none can change what a filter
+// selects. TrimRanges compares ALLTRIM of the range fields.
+std::vector<std::string> AreaFilters(std::string_view countryCode, std::string_view city, std::string_view province,
+                                     std::string_view postalCode, bool TrimRanges);
+// Reads the first record of the table that satisfies expr; false when none does.
+bool FirstMatch(DATA4 table, const std::string &expr, const std::function<void()> &read);

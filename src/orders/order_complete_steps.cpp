@@ -5,6 +5,10 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rating/importer_rating.h"
+#include "rating/local_rating.h"
+#include "rating/service_selection.h"
+#include "rating/weights.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -28,8 +32,8 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
 
 TOrderCompletionSteps ProgramCompletionSteps() {
   TOrderCompletionSteps s;
-  s.ResolveBilling = [](TShipment &) { ORDERS_NOT_IN_BUILD("Billing resolution"); };
-  s.SelectAvailableService = [](TShipment &) { ORDERS_NOT_IN_BUILD("Service selection"); };
+  s.ResolveBilling = [](TShipment &sh) { ::ResolveBilling(sh); };
+  s.SelectAvailableService = [](TShipment &sh) { ::SelectAvailableService(sh); };
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
@@ -39,10 +43,10 @@ TOrderCompletionSteps ProgramCompletionSteps() {
     ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
     return false;
   };
-  s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
-  s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
-  s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
-  s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
+  s.RateShipment = [](TShipment &sh) { ::RateShipment(sh); };
+  s.CalcWeights = [](TShipment &sh) { ::CalcWeights(sh); };
+  s.RateUSShipment = [](TShipment &sh, TServiceSlot slot) { ::RateCrossBorderParcel(sh, slot); };
+  s.RateLTLShipment = [](TShipment &sh) { ::RateFreightShipment(sh); };
   s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
   s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
     ORDERS_NOT_IN_BUILD("Cross-border validation");
