@@ -10,6 +10,7 @@
 #include <string>
 
 #include "orders/after_save_updates.h"
+#include "orders/tracking_output.h"
 #include "platform/dates.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
@@ -141,6 +142,28 @@ TEST_F(TrackOut, NothingIsWrittenWithoutTheOutputTheShipmentOrItsPackages) {
     EXPECT_EQ(readings, c.stampsOfC3);
     EXPECT_EQ(StampOf("C3"), c.stampsOfC3 ? 0 : -1);
   }
+}
+
+TEST_F(TrackOut, ALineThatCannotBeWrittenIsLoggedOncePerRun) {
+  TempDir logs;
+  setenv("ORDERS_LOG", (logs / "log.txt").c_str(), 1);
+  const auto logged = [&] {
+    const std::string log = ReadFile(logs / "log.txt");
+    size_t count = 0;
+    for (size_t at = log.find("Tracking output not written"); at != std::string::npos;
+         at = log.find("Tracking output not written", at + 1))
+      ++count;
+    return count;
+  };
+  Use({{"AutoImport", "TrackOutPath", host + "/missing"}});
+  ResetTrackOutFailureReport();
+  Saved(1);  // three packages, three lines lost
+  Saved(2);
+  EXPECT_EQ(logged(), 1u);
+  ResetTrackOutFailureReport();  // the next run
+  Saved(2);
+  EXPECT_EQ(logged(), 2u);
+  unsetenv("ORDERS_LOG");
 }
 
 }  // namespace
