@@ -32,7 +32,7 @@ std::string TrackOutServiceName(DATA4 s) {
   const int32_t carrier = SafeIFetch(s, "CARRIER", 0);
   if (carrier != 0 && carrier != 1) return "";
   const std::string origin = fetch(s, "SH_COUNTRY"), destination = fetch(s, "ST_COUNTRY");
-  const int32_t returnKind = ReturnServiceKind(ifetch(s, "RS"));
+  const int32_t returnKind = ReturnServiceKind(SafeIFetch(s, "RS", 0));
   TServices services;
   services.LoadServiceTable(TServices::TableKindRS(returnKind, origin, destination, carrier), tfetch(s, "SAT_DELV"),
                             0, false, fetch(s, "X_COD_AMT") != "0.00", returnKind,
