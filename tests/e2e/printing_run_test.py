@@ -91,7 +91,11 @@ class Host:
                                     ('System Directories', 'Customer', self.dir),
                                     # A thermal printer driven directly needs no printer installed.
                                     ('Printer Setup', 'PackagePrinter', 'Direct To Eltron'),
-                                    ('Printer Setup', 'ReportPrinter', 'Direct To Eltron')]:
+                                    ('Printer Setup', 'ReportPrinter', 'Direct To Eltron')] + [
+                                    # The other papers on no printer, whatever the machine has installed.
+                                    ('Printer Setup', key, '<< none >>') for key in (
+                                        'CommInvoicePrinter', 'KeyentryPrinter', 'IntlReturnsPrinter',
+                                        'RLXPackagePrinter', 'ShipReceiptPrinter', 'IDGDocumentPrinter')]:
             set_ini(ini, section, key, value)
         self.locale = french_locale(root)
 
