@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/shipper_info.h"
+#include "orders/after_save_updates.h"
 #include "platform/log.h"
 #include "rating/importer_rating.h"
 #include "rating/local_rating.h"
@@ -66,8 +67,8 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
     return int32_t{::DGDocumentType(origin, destination, service)};
   };
-  s.AfterShipmentSaved = [](std::string_view, std::string_view, int32_t) {
-    ORDERS_NOT_IN_BUILD("The after-save updates");
+  s.AfterShipmentSaved = [](std::string_view ship, std::string_view pack, int32_t id) {
+    ::AfterShipmentSaved(ship, pack, id);
   };
   return s;
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+
 #include "platform/host_path.h"
 
 namespace platform {
@@ -11,14 +13,19 @@ DynLib::~DynLib() { Unload(); }
 bool DynLib::Load(const std::string &absolutePath) {
   Unload();
   missing_.clear();
+  notFound_ = false;
+  errorNumber_ = 0;
   // A bare name would make the loader search its own paths; only the named file may load.
   if (absolutePath.empty() || absolutePath.front() != '/') {
     error_ = "Not an absolute path: " + absolutePath;
     return false;
   }
   ::dlerror();
+  errno = 0;
   handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
+    errorNumber_ = errno;
+    notFound_ = errorNumber_ == ENOENT;
     const char *why = ::dlerror();
     error_ = why ? why : ("Cannot load " + absolutePath);
     return false;
@@ -32,6 +39,8 @@ bool DynLib::LoadFromProgramDir(std::string_view dllName) {
   if (path.empty()) {
     Unload();
     error_ = "No shared object for " + std::string(dllName) + " in " + ProgramDir();
+    notFound_ = true;
+    errorNumber_ = ENOENT;
     return false;
   }
   return Load(path);

@@ -27,11 +27,16 @@ public:
   void *Ordinal(int ordinal);
 
   const std::string &Error() const { return error_; }
+  // After a failed load: the file was not there, and the system's error number.
+  bool NotFound() const { return notFound_; }
+  int ErrorNumber() const { return errorNumber_; }
   const std::vector<std::string> &Missing() const { return missing_; }
 
 private:
   void *handle_ = nullptr;
   std::string error_;
+  bool notFound_ = false;
+  int errorNumber_ = 0;
   std::vector<std::string> missing_;
 };
 

@@ -1,8 +1,30 @@
 #include "ui/program_steps.h"
 
+#include <QPrinterInfo>
+#include <memory>
+
+#include "orders/order_complete_steps.h"
+#include "orders/tracking_output.h"
+#include "platform/log.h"
+#include "platform/printer_list.h"
+#include "platform/ui_seam.h"
+#include "printing/print_dispatch.h"
 #include "rating/rating_engines.h"
+#include "ui/print_request.h"
 
 namespace ui {
+namespace {
+
+std::unique_ptr<TPrintDispatch> gDispatch;
+platform::PrinterListProvider gPreviousPrinters;
+
+std::vector<std::string> QtPrinters() {
+  std::vector<std::string> names;
+  for (const QString &name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+  return names;
+}
+
+}  // namespace
 
 void StartRatingEngines(const std::string &ratingDir) {
   StartUSRating(ratingDir);
@@ -14,8 +36,27 @@ void CloseRatingEngines() {
   CloseLTLRating();
 }
 
-// The print dispatcher is not part of this build yet.
-void CreatePrintDispatch() {}
-void FreePrintDispatch() {}
+void CreatePrintDispatch() {
+  gPreviousPrinters = platform::SetPrinterListProvider(&QtPrinters);
+  gDispatch = std::make_unique<TPrintDispatch>();
+  OrderCompletionSteps().Print = [](const TPrintRequest &request) { PrintRequest(*gDispatch, request); };
+}
+
+void FreePrintDispatch() {
+  OrderCompletionSteps().Print = ProgramCompletionSteps().Print;
+  gDispatch.reset();
+  platform::SetPrinterListProvider(std::move(gPreviousPrinters));
+}
+
+void RunStarting(bool autoPrint) {
+  ResetTrackOutFailureReport();
+  if (!autoPrint || !gDispatch || gDispatch->AllLoaded()) return;
+  std::string errors;
+  for (const std::string &error : gDispatch->LoadErrors()) errors += "\r\n" + error;
+  platform::LogError("Auto-print run without the printing libraries; nothing will be printed:" + errors);
+  platform::UI().MessageBox("The printing libraries could not be loaded; labels and documents will not be printed:" +
+                                errors,
+                            "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+}
 
 }  // namespace ui

@@ -11,8 +11,14 @@ namespace ui {
 void StartRatingEngines(const std::string &ratingDir);
 void CloseRatingEngines();
 
-// The one print dispatcher, created after the settings object and freed before it.
+// The one print dispatcher, created after the settings object and freed before
+// it. Creation installs the machine's printer list and makes the order
+// completion's print step print through the dispatcher; freeing takes both back.
 void CreatePrintDispatch();
 void FreePrintDispatch();
+
+// A run starts. With auto-print on and a printing library that failed to load,
+// the load errors are logged and shown in one box, since nothing will print.
+void RunStarting(bool autoPrint);
 
 }  // namespace ui

@@ -151,6 +151,7 @@ void TRunDriver::RunMailList() {
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   platform::LogInfo("Mailing-list run started: " + source);
+  if (parts_.RunStarting) parts_.RunStarting(engine->Options.AutoPrint);
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);
@@ -201,6 +202,7 @@ void TRunDriver::RunOrders() {
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   engine->Options.UseTotalWeights = order.Checked(OrderBox::TotalWeight);
   platform::LogInfo("Order run started: " + source);
+  if (parts_.RunStarting) parts_.RunStarting(engine->Options.AutoPrint);
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);

@@ -2,6 +2,7 @@
 // The page loop of the wizard and the runs it starts. It knows the forms, the
 // settings and the engines only through their interfaces, so it runs headless.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/command_line.h"
@@ -20,6 +21,8 @@ struct DriverParts {
   OrderPages *Order = nullptr;
   RunSettings *Settings = nullptr;
   EngineFactory Engines;
+  // Called as each run starts, with its auto-print option.
+  std::function<void(bool AutoPrint)> RunStarting = nullptr;
 };
 
 class TRunDriver {

@@ -97,7 +97,7 @@ void RunWizard(const CommandLine &cmd) {
     });
   }
 
-  TRunDriver driver(DriverParts{wizard, order, settings.get(), ProgramEngines()}, cmd);
+  TRunDriver driver(DriverParts{wizard, order, settings.get(), ProgramEngines(), &RunStarting}, cmd);
   driver.Run();
 
   delete notifier;

@@ -49,6 +49,9 @@ class Host:
         os.makedirs(self.imports)
         os.makedirs(os.path.join(root, 'run'))
         os.symlink(PROGRAM, os.path.join(self.dir, 'orderproc'))
+        # The printing libraries lie beside the program, as in an installation.
+        for name in ('Tovik32A.so', 'Vardel32F.so', 'Jorin32A.so', 'RLXPrn32.so'):
+            os.symlink(os.path.join(os.path.dirname(PROGRAM), name), os.path.join(self.dir, name))
         self.set_ini('AutoImport', 'ImportPath', self.imports)
 
     def set_ini(self, section, key, value):

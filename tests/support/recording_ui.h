@@ -1,7 +1,9 @@
 #pragma once
 // The program's user interface for a test while it lives: every message box
-// is recorded and answered Ok, events are counted, sleeps are recorded.
+// is recorded and answered Ok (or the next queued answer), events are counted,
+// sleeps are recorded.
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,10 @@ class RecordingUI : public platform::UserInterface {
     boxes.emplace_back(text);
     captions.emplace_back(caption);
     exclamation = exclamation && icon == platform::MsgIcon::Exclamation;
-    return platform::MsgResult::Ok;
+    if (answers.empty()) return platform::MsgResult::Ok;
+    const platform::MsgResult answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   void ProcessEvents() override {
     ++events;
@@ -46,6 +51,7 @@ class RecordingUI : public platform::UserInterface {
 
   std::vector<std::string> boxes, captions;
   bool exclamation = true;  // every box so far had the exclamation icon
+  std::deque<platform::MsgResult> answers;  // given to the boxes in turn; Ok once used up
   int events = 0;
   std::vector<int> sleeps;
   std::function<void()> onEvents;  // run on every ProcessEvents, so a test can act meanwhile

@@ -1,0 +1,77 @@
+#include "orders/tracking_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "config/settings.h"
+#include "config/settings_globals.h"
+#include "platform/host_path.h"
+#include "platform/log.h"
+#include "platform/text_codepage.h"
+#include "platform/utility.h"
+
+namespace {
+
+std::atomic<bool> gFailureReported{false};
+
+void ReportFailure(const std::string &path, int error) {
+  if (gFailureReported.exchange(true)) return;
+  platform::LogError("Tracking output not written to " + path + ": " + std::strerror(error) +
+                     " (further failures of this run are not logged)");
+}
+
+// A value may not end the line it stands in.
+std::string OneLine(std::string text) {
+  for (char &c : text)
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + OneLine(std::string(text)) + "\""; }
+
+}  // namespace
+
+TStr::TStr(std::string_view path) : path_(platform::ResolveHostPath(path)) {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd_ < 0) ReportFailure(path_, errno);
+}
+
+TStr::~TStr() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TStr::Add(std::string_view text) { pending_ += text; }
+
+bool TStr::EndLine() {
+  const std::string line = platform::Utf8ToCp1252(pending_) + "\r\n";
+  pending_.clear();
+  if (fd_ < 0) return false;
+  const ssize_t written = ::write(fd_, line.data(), line.size());
+  if (written == static_cast<ssize_t>(line.size())) return true;
+  ReportFailure(path_, written < 0 ? errno : ENOSPC);
+  return false;
+}
+
+std::string TrackOutLine(DATA4 s, DATA4 p, std::string_view serviceName) {
+  const double total =
+      dfetch(s, "add_charge") + dfetch(s, "charge") + dfetch(s, "gst") + dfetch(s, "pst") + dfetch(s, "qst");
+  return Quoted(fetch(s, "reference0")) + "," + Quoted(fetch(p, "track_no")) + "," + Quoted(fetch(s, "reference1")) +
+         "," + std::to_string(ifetch(p, "pkg_no")) + "," + std::to_string(ifetch(s, "pkg_count")) + "," +
+         Quoted(serviceName) + "," + Quoted(fetch(s, "st_name")) + "," + Quoted(fetch(s, "st_addr1")) + "," +
+         util::FormatFixed(total, 2) + "," + util::FormatFixed(dfetch(p, "WGT"), 1) + "," +
+         util::FormatFixed(dfetch(p, "DIM_WGT"), 1);
+}
+
+void WriteTrackOutLine(DATA4 shipment, DATA4 package, std::string_view serviceName) {
+  if (!SystemSettings || !SystemSettings->Bool("AutoImport", "TrackOut")) return;
+  TStr out(SystemSettings->Str("AutoImport", "TrackOutPath") + "\\trackout.txt");
+  if (out.OpenFailed()) return;
+  out.Add(TrackOutLine(shipment, package, serviceName));
+  out.EndLine();
+}
+
+void ResetTrackOutFailureReport() { gFailureReported = false; }
