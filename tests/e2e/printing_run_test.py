@@ -72,6 +72,12 @@ class Host:
         self.root = root
         self.dir = os.path.join(root, 'host')
         subprocess.run([hostgen, 'build', os.path.join(fixtures, 'complete', 'host'), self.dir], check=True)
+        # The zone charts and the shipper's zone table (keeping the installation's service names), so that the standard service reaches Toronto.
+        for layer in ('zones', 'rating_run'):
+            built = os.path.join(root, 'layer-' + layer)
+            subprocess.run([hostgen, 'build', os.path.join(fixtures, layer), built], check=True)
+            shutil.copytree(os.path.join(built, 'ZNRT'), os.path.join(self.dir, 'ZNRT'), dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns('SERVICES.*'))
         extra = os.path.join(root, 'extra')
         subprocess.run([hostgen, 'build', os.path.join(fixtures, 'printing', 'e2e'), extra], check=True)
         for name in os.listdir(extra):
