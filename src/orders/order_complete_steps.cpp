@@ -65,6 +65,10 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.AfterShipmentSaved = [](std::string_view, std::string_view, int32_t) {
     ORDERS_NOT_IN_BUILD("The after-save updates");
   };
+  s.ValidateShipToPostal = [](TShipment &, TRuleMessages &) {
+    ORDERS_NOT_IN_BUILD("The ship-to postal check");
+    return false;
+  };
   return s;
 }
 
