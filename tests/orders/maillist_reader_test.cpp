@@ -19,6 +19,8 @@ struct ReaderCase {
   std::vector<std::vector<std::string>> lines;
 };
 
+void PrintTo(const ReaderCase &c, std::ostream *os) { *os << c.what; }
+
 const std::string k300(300, 'x');
 const std::string k254(254, 'X');
 const std::string k253(253, 'X');
