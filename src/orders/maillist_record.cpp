@@ -49,22 +49,6 @@ void SetPartySlot(TShipperInfo &p, int slot, const std::string &v) {
   }
 }
 
-// The sold-to copy of a party: every slot, with or without the country.
-void CopyParty(const TShipperInfo &from, TShipperInfo &to, bool withCountry) {
-  to.CustomerId = from.CustomerId;
-  to.Account = from.Account;
-  to.Name = from.Name;
-  to.Contact = from.Contact;
-  to.Phone = from.Phone;
-  to.Fax = from.Fax;
-  for (int line = 1; line <= 3; ++line) to.SetAddress(line, from.GetAddress(line));
-  to.SetPostalCode(from.PostalCode);
-  to.City = from.City;
-  to.Province = from.Province;
-  to.TaxId = from.TaxId;
-  if (withCountry) to.Country = from.Country;
-}
-
 bool Setting(const char *key) { return SystemSettings && SystemSettings->Bool("System Settings", key); }
 
 // A country name of the rating directory's COUNTRY table as its code; a
@@ -141,7 +125,7 @@ void ReadCustomerParty(RecordFields &in, TShipment &s) {
       party.Account = value;
     }
   }
-  if (!toShipper && s.RLX != 1 && s.RLX != 2) CopyParty(s.ShipToParty, s.SoldToParty, false);
+  if (!toShipper && s.RLX != 1 && s.RLX != 2) DefaultSoldToFromShipTo(s);
 }
 
 // Step 4: a named sold-to of an ordinary shipment.
@@ -179,7 +163,8 @@ void ReadCountry(RecordFields &in, TShipment &s) {
   if (s.RS == 0) return;
   if (s.CARRIER == 1) s.ShipToParty.Country = s.ShipperParty.Country == "PR" ? "PR" : "US";
   if (s.CARRIER >= 1) s.ShipperParty.Country = s.ShipToParty.Country;
-  CopyParty(s.ShipperParty, s.SoldToParty, true);
+  CopyPartyAddress(s.ShipperParty, s.SoldToParty);
+  s.SoldToParty.Country = s.ShipperParty.Country;
 }
 
 // Step 9: mode 1 only from VERSION 3 on, and then only under the setting.

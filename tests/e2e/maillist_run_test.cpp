@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "orders/maillist_test_host.h"
-#include "platform/dialog_seam.h"
+#include "support/scripted_dialogs.h"
+#include "support/sqlite_file.h"
 #include "ui/command_line.h"
 #include "ui/engine_factory.h"
 #include "ui/program_settings.h"
@@ -25,21 +26,6 @@ using ui::OrderBox;
 using ui::OrderEdit;
 using Step = ScriptedOrderPages::Step;
 constexpr uint8_t kNext = ui::kAnswerNext, kExit = ui::kAnswerExit;
-
-class ScriptedDates : public platform::DialogInterface {
- public:
-  ScriptedDates() { previous_ = platform::SetDialogs(this); }
-  ~ScriptedDates() override { platform::SetDialogs(previous_); }
-  int AskSuspendRelease() override { return 2; }
-  TDateTime PickServiceDate(int mode, std::string_view, std::string_view) override {
-    ++asked;
-    return 46400;  // 2027-01-13
-  }
-  int asked = 0;
-
- private:
-  platform::DialogInterface *previous_ = nullptr;
-};
 
 struct Options {
   bool autoPrint = false, saveErrors = true, suspend = false;
@@ -115,11 +101,11 @@ TEST_F(BasicRun, AnMLSFileBecomesImportedShipments) {
 }
 
 TEST_F(BasicRun, AnSLSFileOfReturnsUnderPrintToSuspendKeepsOrDropsItsErrors) {
-  ScriptedDates dates;
+  ScriptedDialogs dates({46400});  // 2027-01-13
   SaveDefault([](TShipment &s) { s.RS = 1; });
   const std::string list = WriteList("ids.SLS", "C100\r\nC200\r\n");
   EXPECT_EQ(RunWizard(0, list, {.suspend = true}), std::make_pair(2, 2));
-  EXPECT_EQ(dates.asked, 1);
+  EXPECT_EQ(dates.modes, std::vector<int>{1});
   // A return goes out from the customer: the ship-to stays the default's.
   EXPECT_EQ(Shipments(true), (std::vector<std::string>{"42|E||||2027-01-13", "43|E||||2027-01-13"}));
   EXPECT_EQ(RunWizard(0, list, {.saveErrors = false, .suspend = true}), std::make_pair(2, 2));
@@ -139,17 +125,13 @@ TEST_F(BasicRun, ADLSMapOverTheCustomerTableTakesTheRecordsItsQuerySelects) {
 }
 
 TEST_F(BasicRun, ADLSMapOverSQLiteThroughItsODBCDriver) {
-  const char *driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-  if (!std::ifstream(driver)) GTEST_SKIP() << "no SQLite ODBC driver";
+  if (!HaveSqliteOdbcDriver()) GTEST_SKIP() << "no SQLite ODBC driver";
   SaveDefault();
-  const std::string db = host_ + "/customers.sqlite";
-  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
-                         "c.executescript('CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT); "
-                         "INSERT INTO CUSTS VALUES (\\\"W1\\\", \\\"West One\\\", \\\"Vancouver\\\"); "
-                         "INSERT INTO CUSTS VALUES (\\\"W2\\\", \\\"West Two\\\", \\\"Victoria\\\");'); "
-                         "c.commit()\" " + db).c_str()),
-            0);
-  const std::string dsn = WriteList("customers.dsn", std::string("[ODBC]\nDRIVER=") + driver + "\nDatabase=" + db + "\n");
+  const std::string dsn = MakeSqliteSource(host_ + "/customers.sqlite", R"(
+CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT);
+INSERT INTO CUSTS VALUES ('W1', 'West One', 'Vancouver');
+INSERT INTO CUSTS VALUES ('W2', 'West Two', 'Victoria');
+)");
   const std::string map = WriteList("CUSTOMER.MAP",
                                     "[Map Type]\r\nVersion=2.0\r\nMap Mode=2\r\nMap Type=1\r\nSource Type=ODBC\r\n"
                                     "Data Source=" + dsn + "\r\nCatalog 1=main\r\nTable 1=CUSTS\r\n[Field Map]\r\n"

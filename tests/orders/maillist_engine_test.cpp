@@ -4,8 +4,6 @@
 // stood in for by the test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -13,8 +11,9 @@
 
 #include "maillist_test_host.h"
 #include "orders/order_complete_steps.h"
-#include "platform/dialog_seam.h"
 #include "support/recording_ui.h"
+#include "support/scripted_dialogs.h"
+#include "support/sqlite_file.h"
 
 namespace {
 
@@ -26,21 +25,6 @@ class ScopedSteps {
 
  private:
   TOrderCompletionSteps saved_;
-};
-
-class CountingDialogs : public platform::DialogInterface {
- public:
-  CountingDialogs() { previous_ = platform::SetDialogs(this); }
-  ~CountingDialogs() override { platform::SetDialogs(previous_); }
-  int AskSuspendRelease() override { return 2; }
-  TDateTime PickServiceDate(int mode, std::string_view, std::string_view) override {
-    modes.push_back(mode);
-    return 46000 + static_cast<int>(modes.size());
-  }
-  std::vector<int> modes;
-
- private:
-  platform::DialogInterface *previous_ = nullptr;
 };
 
 struct Saved {
@@ -161,7 +145,7 @@ TEST_F(MailListRun, AListOfAnotherKindIsIgnored) {
 }
 
 TEST_F(MailListRun, TheDateDialogIsAskedAgainOnlyForAnotherGroupOfReturnKinds) {
-  CountingDialogs dialogs;
+  ScriptedDialogs dialogs({46001, 46002, 46003});
   // The kind of each record stands in for a default shipment of that kind.
   OrderCompletionSteps().ResolveBilling = [](TShipment &sh) {
     const std::map<std::string, uint8_t> kinds = {{"C1", 1}, {"C2", 2}, {"C3", 4}, {"C4", 5}, {"C5", 3}};
@@ -177,7 +161,7 @@ TEST_F(MailListRun, TheDateDialogIsAskedAgainOnlyForAnotherGroupOfReturnKinds) {
 }
 
 TEST_F(MailListRun, AReturnUnderPrintToSuspendIsAnErrorWithoutAMessage) {
-  CountingDialogs dialogs;
+  ScriptedDialogs dialogs;
   SaveDefault([](TShipment &s) { s.RS = 2; });
   list_->PrintToSuspend = true;
   Run("list.MLS", "M,2,C1,,A\n");
@@ -281,22 +265,9 @@ TEST_F(MailListRun, ABadMapIsShownAndProcessesNothing) {
 
 // ---- mapping files over an ODBC table ----------------------------------------------
 
-constexpr const char *kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-
 class MailListOdbcRun : public MailListRun {
  protected:
-  std::string Database(const std::string &script) {
-    const std::string db = host_ + "/customers.sqlite";
-    const std::string py = host_ + "/make_db.py";
-    std::ofstream(py) << "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\nc.executescript(sys.stdin.read())\n"
-                         "c.commit()\n";
-    const std::string sql = host_ + "/make_db.sql";
-    std::ofstream(sql) << script;
-    EXPECT_EQ(std::system(("/usr/bin/python3 " + py + " " + db + " < " + sql).c_str()), 0);
-    const std::string dsn = host_ + "/customers.dsn";
-    std::ofstream(dsn) << "[ODBC]\nDRIVER=" << kSqliteDriver << "\nDatabase=" << db << "\n";
-    return dsn;
-  }
+  std::string Database(const std::string &script) { return MakeSqliteSource(host_ + "/customers.sqlite", script); }
   std::string OdbcMap(const std::string &dsn, const std::string &query) {
     return "[Map Type]\r\nVersion=2.0\r\nMap Mode=2\r\nMap Type=1\r\nSource Type=ODBC\r\nData Source=" + dsn +
            "\r\nCatalog 1=main\r\nTable 1=CUSTS\r\n[Field Map]\r\n"
@@ -309,7 +280,7 @@ class MailListOdbcRun : public MailListRun {
 };
 
 TEST_F(MailListOdbcRun, EveryRowOfTheQueryBecomesAShipment) {
-  if (!std::ifstream(kSqliteDriver)) GTEST_SKIP() << "no SQLite ODBC driver";
+  if (!HaveSqliteOdbcDriver()) GTEST_SKIP() << "no SQLite ODBC driver";
   Restart({{"System Settings", "Use Mail List Srv Lvl", "1"}, {"System Settings", "Use Mail List Ref Opt", "1"}});
   const std::string dsn = Database(R"(
 CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT, POSTAL TEXT, CTRY TEXT, SRV INTEGER, REF TEXT);
@@ -339,7 +310,7 @@ INSERT INTO CUSTS VALUES ('E1', 'East One', 'O''Hara', 'H2X 1Y4', 'CA', 2, 'R3')
 }
 
 TEST_F(MailListOdbcRun, ASourceWithoutRowsRefusesToStart) {
-  if (!std::ifstream(kSqliteDriver)) GTEST_SKIP() << "no SQLite ODBC driver";
+  if (!HaveSqliteOdbcDriver()) GTEST_SKIP() << "no SQLite ODBC driver";
   const std::string dsn = Database("CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT, POSTAL TEXT, CTRY TEXT, "
                                    "SRV INTEGER, REF TEXT);\n");
   list_->Run(false, WriteList("CUSTOMER.MAP", OdbcMap(dsn, "")), Path("DEFAULT.SHP"));

@@ -26,10 +26,8 @@ class MailListHost : public ::testing::Test {
 
   void StartHost(const std::vector<IniSetting> &values = {}) {
     Stop();
-    host_ = BuildHost("persist/host");
-    const std::string overlay = BuildHost("maillist/host");
-    std::filesystem::copy(overlay, host_,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    host_ = BuildHostWithOverlay("persist/host", "maillist/host");
+    ASSERT_FALSE(host_.empty());
     std::filesystem::copy_file(host_ + "/DEFAULT.DBF", host_ + "/DEFAULT.SHP");
     ASSERT_TRUE(PointFoldersAtHost(host_));
     ASSERT_TRUE(WriteIniSettings(Path("TOLVARIN.INI"), values));
