@@ -80,7 +80,7 @@ class TMailList {
  private:
   // One record of the loop: build, complete, save, count.
   void HandleRecord(int Mode, bool IsMLS);
-  // Steps of the completion after ReadRecord; answers whether the record failed
+  // The completion after ReadRecord; answers whether the record failed
   // and its first message.
   bool CompleteRecord(std::string &ErrorText);
   void SaveRecord(bool Failed, const std::string &ErrorText);

@@ -104,7 +104,7 @@ class RecordFields {
   int mode_;
 };
 
-// Steps 2 and 3: the customer block into the ship-to party, or into the
+// The customer block into the ship-to party, or into the
 // ship-from party of a return service.
 void ReadCustomerParty(RecordFields &in, TShipment &s) {
   const bool toShipper = s.RS != 0;
@@ -128,7 +128,7 @@ void ReadCustomerParty(RecordFields &in, TShipment &s) {
   if (!toShipper && s.RLX != 1 && s.RLX != 2) DefaultSoldToFromShipTo(s);
 }
 
-// Step 4: a named sold-to of an ordinary shipment.
+// A named sold-to of an ordinary shipment.
 void ReadSoldToParty(RecordFields &in, TShipment &s) {
   const std::string id = in.Text(kSoldToBlock + kCustomerId);
   const std::string account = in.Text(kSoldToBlock + kAccount);
@@ -144,18 +144,23 @@ void ReadSoldToParty(RecordFields &in, TShipment &s) {
   for (int slot = kContact; slot < kPartySlots; ++slot) SetPartySlot(so, slot, in.Text(kSoldToBlock + slot));
 }
 
-// Step 5.
+// The list's bill option under the setting.
 void ReadBillOption(RecordFields &in, TShipment &s) {
-  const bool fromList = Setting("Use Mail List Bill Opt");
-  if (fromList) s.bill_opt = in.Text(kBillOpt);
+  if (Setting("Use Mail List Bill Opt")) s.bill_opt = in.Text(kBillOpt);
   else in.Skip(1);
-  if (fromList && s.bill_opt == "COL" && s.ShipperParty.Country == s.ShipToParty.Country) s.bill_opt = "F/C";
+}
+
+// Settled once the record's country is known: collect within the
+// shipper's country is freight collect; any option the carrier lacks is prepaid.
+void SettleBillOption(TShipment &s) {
+  if (Setting("Use Mail List Bill Opt") && s.bill_opt == "COL" && s.ShipperParty.Country == s.ShipToParty.Country)
+    s.bill_opt = "F/C";
   for (const char *valid : kValidBillOptions)
     if (s.bill_opt == valid) return;
   s.bill_opt = "P/P";
 }
 
-// Steps 6 and 7.
+// The record's country, and the countries a return service implies.
 void ReadCountry(RecordFields &in, TShipment &s) {
   const std::string code = CountryCode(in.Text(kCountry));
   (s.RS == 0 ? s.ShipToParty : s.ShipperParty).Country = code;
@@ -167,7 +172,8 @@ void ReadCountry(RecordFields &in, TShipment &s) {
   s.SoldToParty.Country = s.ShipperParty.Country;
 }
 
-// Step 9: mode 1 only from VERSION 3 on, and then only under the setting.
+// The bill-to party: from a list line only from VERSION 3 on, and then only
+// under the setting.
 void ReadBillToParty(RecordFields &in, TShipment &s, int32_t version) {
   if (in.Mode() == 1) {
     if (version < 3) return;
@@ -200,6 +206,7 @@ void TMailList::ReadRecord(int Mode, bool IsMLS) {
   ReadSoldToParty(in, s);
   ReadBillOption(in, s);
   ReadCountry(in, s);
+  SettleBillOption(s);
   if (Setting("Use Mail List Srv Lvl")) s.srv_lvl = in.ServiceLevel();
   else in.Skip(1);
   ReadBillToParty(in, s, version);
