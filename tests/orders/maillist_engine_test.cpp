@@ -191,6 +191,29 @@ TEST_F(MailListRun, TheShipToPostalCheckMakesAnError) {
   EXPECT_EQ(NewRows()[0].message, "Postal code does not match");
 }
 
+TEST_F(MailListRun, AConsolidationChildWhoseServiceMovedToAnotherSlotFails) {
+  TOrderCompletionSteps &s = OrderCompletionSteps();
+  // A child of a consolidation whose service selection moves standard (slot 5)
+  // to express (slot 1) for one customer.
+  s.ResolveBilling = [](TShipment &sh) { sh.RLX = 1; };
+  s.SelectAvailableService = [](TShipment &sh) {
+    if (sh.ShipToParty.CustomerId == "C2") sh.srv_lvl = "01";
+    if (sh.ShipToParty.CustomerId == "C4") sh.srv_lvl = "H5";
+  };
+  Run("list.MLS", kMls);
+  const std::vector<Saved> rows = NewRows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].message, "Bad city");  // the rules' message comes first
+  EXPECT_EQ(rows[3].status, "I");          // H5 is standard too
+  Restart({});
+  OrderCompletionSteps().ResolveBilling = [](TShipment &sh) { sh.RLX = 2; };
+  OrderCompletionSteps().SelectAvailableService = [](TShipment &sh) { sh.srv_lvl = "S1"; };
+  Run("list.MLS", "M,2,C1,,A\n");
+  ASSERT_EQ(NewRows().size(), 1u);
+  EXPECT_EQ(NewRows()[0].message, "This child shipment service level is not valid for this destination");
+  EXPECT_EQ(errors_, 1);
+}
+
 TEST_F(MailListRun, StopEndsTheRunAfterTheRecordUnderWay) {
   OrderCompletionSteps().ResolveBilling = [this](TShipment &sh) {
     if (sh.ShipToParty.CustomerId == "C2") stop_ = 1;
