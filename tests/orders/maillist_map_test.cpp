@@ -9,6 +9,7 @@
 #include "orders/maillist_map.h"
 #include "orders/map_file.h"
 #include "platform/ini_file.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -150,11 +151,7 @@ TEST_P(DBaseCondition, StaysOneConditionOverTheTable) {
   EXPECT_EQ(out, c.condition);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DBaseCondition, ::testing::ValuesIn(kConditions), [](const auto &info) {
-  std::string name;
-  for (const char *p = info.param.what; *p; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, DBaseCondition, ::testing::ValuesIn(kConditions),
+                         [](const auto &info) { return CaseName(info.param.what); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maillist_test_host.h"
+#include "support/case_name.h"
 #include "orders/order_complete_steps.h"
 
 namespace {
@@ -90,11 +91,7 @@ TEST_P(MailListPrint, HandsTheDispatcherItsRequests) {
   EXPECT_EQ(printed, c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MailListPrint, ::testing::ValuesIn(kPrints), [](const auto &info) {
-  std::string name;
-  for (const char *p = info.param.what; *p; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, MailListPrint, ::testing::ValuesIn(kPrints),
+                         [](const auto &info) { return CaseName(info.param.what); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orders/maillist.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,12 +66,8 @@ TEST_P(ListReader, ReadsTheFields) {
   list.CloseListFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListReader, ::testing::ValuesIn(kCases), [](const auto &info) {
-  std::string name;
-  for (const char *p = info.param.what; *p; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ListReader, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return CaseName(info.param.what); });
 
 TEST(ListReaderFile, AMissingFileReadsAsEmpty) {
   int32_t processed = 0, errors = 0, stop = 0;
