@@ -6,10 +6,6 @@
 #include "platform/log.h"
 #include "shipments/shipment.h"
 
-namespace {
-
-constexpr const char *kChildServiceMessage = "This child shipment service level is not valid for this destination";
-
 bool WantsElectronicInvoice(const TShipment &s, const TCompletionSettings &settings,
                             TOrderCompletionSteps &steps) {
   if (s.CARRIER != 0 || s.RS != 0 || s.ShipperParty.Country == s.ShipToParty.Country || s.pkg_type == 1 ||
@@ -52,6 +48,8 @@ bool NumberIdsOnly(TShipment &s, TOrderCompletionSteps &steps, std::string &erro
   s.TRUCK_NO.clear();
   return true;
 }
+
+namespace {
 
 void LogFailure(const TShipment &s, const char *what, const std::string &error) {
   platform::LogError(std::string("order ") + s.reference0 + ": " + what + (error.empty() ? "" : ": " + error));

@@ -7,6 +7,11 @@
 #include "orders/order_complete.h"
 
 class TOrder;
+class TShipment;
+struct TOrderCompletionSteps;
+
+inline constexpr const char *kChildServiceMessage =
+    "This child shipment service level is not valid for this destination";
 
 // What the completion reads of the settings; defaults when there are none.
 struct TCompletionSettings {
@@ -27,3 +32,16 @@ TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettin
 // The save of one leg by Way; counts an error for failed legs, for express
 // C.O.D. legs and for any numbering or save that did not work.
 TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings);
+
+// Pieces of a leg that the mailing-list engine shares.
+// E_INV: courier 0, no return service, across a border, not an envelope nor
+// documents, and both the shipper and the destination take electronic invoices.
+bool WantsElectronicInvoice(const TShipment &s, const TCompletionSettings &settings, TOrderCompletionSteps &steps);
+// Rating by courier code: 0 locally (a return service only within the
+// shipper's own country, else the weights alone), 1 the parcel engine, 2 the
+// freight engine, 3 and above not rated.
+void RateByCourier(TShipment &s, TServiceSlot slot, const TCompletionSettings &settings,
+                   TOrderCompletionSteps &steps);
+// An id-only numbering: a new shipment id, then package ids and numbers; the
+// freight number removed.
+bool NumberIdsOnly(TShipment &s, TOrderCompletionSteps &steps, std::string &error);

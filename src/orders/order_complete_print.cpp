@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "orders/order.h"
 #include "orders/order_complete_steps.h"
+#include "orders/order_print_requests.h"
 #include "platform/dates.h"
 #include "platform/utility.h"
 #include "shipments/consolidation.h"
@@ -61,23 +62,8 @@ void TOrder::PrintShipment() {
     if (s.CARRIER != 0 && s.ShipToParty.Country == "PR" && copies < 3) copies = 3;
   }
 
-  TPrintRequest base;
-  base.ShipmentId = s.shipmentid;
-  base.SkipKeyEntryForCSE = s.CSE;
-  base.SkipKeyEntryForCC = s.CC || s.CARRIER != 0;
-
-  TPrintRequest labels = base;
-  labels.PrintInvoice = printInvoice;
-  labels.InvoiceCopies = copies;
-  if (s.RLX == 1 || s.RLX == 2) {
-    labels.What = TPrintRequest::Kind::ConsolidationChild;
-    labels.Paths = {data + "SHIPMENT", data + "PACKAGE", data + "INVOICE"};
-  } else {
-    labels.What = s.CARRIER == 2 ? TPrintRequest::Kind::FreightShipment : TPrintRequest::Kind::Shipment;
-    labels.Paths = {data + "SHIPMENT", data + "PACKAGE", data + "DANGER", data + "INVOICE"};
-    labels.SkipCODTag = labels.What == TPrintRequest::Kind::Shipment && s.ShipperParty.Country == "CA" && s.ShipToParty.Country == "US";
-  }
-  steps.Print(labels);
+  const TPrintRequest base = PrintRequestBase(s);
+  steps.Print(LabelPrintRequest(s, printInvoice, copies));
 
   if (s.IDG && s.RS == 0 && HasDGPrinter()) {
     const int32_t docType = steps.DGDocumentType(s.ShipperParty.Country, s.ShipToParty.Country, s.srv_lvl);
@@ -112,15 +98,46 @@ void TOrder::PrintShipment() {
     }
   }
 
-  if ((s.CARRIER == 0 && SettingOn("System Settings", "Print Receipt Tramble Regular")) ||
-      (s.CARRIER != 0 && SettingOn("System Settings", "Print Receipt Velmarch")) ||
-      (s.RS == 1 && SettingOn("System Settings", "Print RS PRL Receipt"))) {
-    const std::string rating = Dir(true);
-    TPrintRequest receipt = base;
-    receipt.What = TPrintRequest::Kind::ShipReceipt;
-    receipt.Paths = {data + "SHIPMENT.DBF", data + "PACKAGE.DBF", data + "DANGER.DBF", data + "INVOICE",
-                     rating + "COUNTRY.DBF", rating + "ADD_CHRG.DBF"};
-    receipt.Metric = !s.Packages.empty() && s.Packages.front()->METRIC;
-    steps.Print(receipt);
+  if (WantsShipReceipt(s)) steps.Print(ShipReceiptRequest(s));
+}
+
+TPrintRequest PrintRequestBase(const TShipment &s) {
+  TPrintRequest base;
+  base.ShipmentId = s.shipmentid;
+  base.SkipKeyEntryForCSE = s.CSE;
+  base.SkipKeyEntryForCC = s.CC || s.CARRIER != 0;
+  return base;
+}
+
+TPrintRequest LabelPrintRequest(const TShipment &s, bool PrintInvoice, int32_t InvoiceCopies) {
+  const std::string data = Dir(false);
+  TPrintRequest labels = PrintRequestBase(s);
+  labels.PrintInvoice = PrintInvoice;
+  labels.InvoiceCopies = InvoiceCopies;
+  if (s.RLX == 1 || s.RLX == 2) {
+    labels.What = TPrintRequest::Kind::ConsolidationChild;
+    labels.Paths = {data + "SHIPMENT", data + "PACKAGE", data + "INVOICE"};
+  } else {
+    labels.What = s.CARRIER == 2 ? TPrintRequest::Kind::FreightShipment : TPrintRequest::Kind::Shipment;
+    labels.Paths = {data + "SHIPMENT", data + "PACKAGE", data + "DANGER", data + "INVOICE"};
+    labels.SkipCODTag = labels.What == TPrintRequest::Kind::Shipment && s.ShipperParty.Country == "CA" && s.ShipToParty.Country == "US";
   }
+  return labels;
+}
+
+bool WantsShipReceipt(const TShipment &s) {
+  return (s.CARRIER == 0 && SettingOn("System Settings", "Print Receipt Tramble Regular")) ||
+         (s.CARRIER != 0 && SettingOn("System Settings", "Print Receipt Velmarch")) ||
+         (s.RS == 1 && SettingOn("System Settings", "Print RS PRL Receipt"));
+}
+
+TPrintRequest ShipReceiptRequest(const TShipment &s) {
+  const std::string data = Dir(false);
+  const std::string rating = Dir(true);
+  TPrintRequest receipt = PrintRequestBase(s);
+  receipt.What = TPrintRequest::Kind::ShipReceipt;
+  receipt.Paths = {data + "SHIPMENT.DBF", data + "PACKAGE.DBF", data + "DANGER.DBF", data + "INVOICE",
+                   rating + "COUNTRY.DBF", rating + "ADD_CHRG.DBF"};
+  receipt.Metric = !s.Packages.empty() && s.Packages.front()->METRIC;
+  return receipt;
 }

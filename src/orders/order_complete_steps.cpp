@@ -70,6 +70,10 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.AfterShipmentSaved = [](std::string_view ship, std::string_view pack, int32_t id) {
     ::AfterShipmentSaved(ship, pack, id);
   };
+  s.ValidateShipToPostal = [](TShipment &, TRuleMessages &) {
+    ORDERS_NOT_IN_BUILD("The ship-to postal check");
+    return false;
+  };
   return s;
 }
 

@@ -72,6 +72,8 @@ struct TOrderCompletionSteps {
       DGDocumentType;
   std::function<void(std::string_view ShipmentPath, std::string_view PackagePath, int32_t ShipmentId)>
       AfterShipmentSaved;
+  // The mailing-list engine's ship-to postal check; true when it added a message (to Messages alone).
+  std::function<bool(TShipment &, TRuleMessages &)> ValidateShipToPostal;
 };
 
 // The steps in use; starts with the program's own.

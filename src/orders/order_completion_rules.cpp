@@ -25,9 +25,9 @@ void SuspendOrder(TShipment &Ship) {
                                    "L'expédition de cet envoi est présentement suspendue.");
 }
 
-void DefaultSoldToFromShipTo(TShipment &Ship) {
-  const TShipperInfo &st = Ship.ShipToParty;
-  TShipperInfo &so = Ship.SoldToParty;
+void DefaultSoldToFromShipTo(TShipment &Ship) { CopyPartyAddress(Ship.ShipToParty, Ship.SoldToParty); }
+
+void CopyPartyAddress(const TShipperInfo &st, TShipperInfo &so) {
   so.CustomerId = st.CustomerId;
   so.Account = st.Account;
   so.Name = st.Name;

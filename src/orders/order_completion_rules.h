@@ -11,6 +11,9 @@ void SuspendOrder(TShipment &Ship);
 // 2. A merged header's sold-to party starts as a copy of the ship-to party
 //    (without its country).
 void DefaultSoldToFromShipTo(TShipment &Ship);
+// Customer id, account, name, contact, phone, fax, address, postal code, city,
+// province and tax id of one party into another (not the country).
+void CopyPartyAddress(const TShipperInfo &From, TShipperInfo &To);
 // 3. A documents-only shipment without customs description.
 void DescribeDocumentsOnly(TShipment &Ship);
 // 4. Older order-file headers make the order a consolidation child.

@@ -70,12 +70,16 @@ void TOrder::StartNewOrder() {
   CurrentShipment = std::make_unique<TNACBShipment>();
   if (Mode != 2) return;
   DATA4 defaults = mOpen(CodeBaseHandle, DefaultPath, nullptr);
-  d4top(defaults);
-  int32_t id = lfetch(defaults, "SHIPMENTID");
-  LoadTemplate(*CurrentShipment, FolderOf(DefaultPath), "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV", id);
-  for (auto &package : CurrentShipment->Packages)
-    if (package) package->SetDGCount(0);
+  LoadDefaultShipment(*CurrentShipment, defaults, DefaultPath);
   d4close(defaults);
+}
+
+void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::string &DefaultPath) {
+  d4top(DefaultTable);
+  int32_t id = lfetch(DefaultTable, "SHIPMENTID");
+  LoadTemplate(Shipment, FolderOf(DefaultPath), "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV", id);
+  for (auto &package : Shipment.Packages)
+    if (package) package->SetDGCount(0);
 }
 
 void TOrder::CompleteOrder() {

@@ -1,7 +1,12 @@
 #pragma once
 // How the order file's records frame orders.
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/xbase/table_access.h"
+
+class TShipment;
 
 enum class TOrderRecord { NewOrder, EndOrder, Package, DangerousGoods, InvoiceLine, Notifications, Ignored };
 
@@ -13,3 +18,8 @@ TOrderRecord ClassifyOrderRecord(std::string_view type, int32_t version, uint8_t
 
 // The version field: a decimal integer, 0 for anything else.
 int32_t OrderRecordVersion(std::string_view text);
+
+// The template that the first record of an open default-shipment table names,
+// from the DEFSHIP, DEFPACK, DEFDNGR and DEFINV tables beside it, without
+// dangerous-goods entries.
+void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::string &DefaultPath);

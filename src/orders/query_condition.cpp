@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/odbc/odbc_format.h"
 #include "platform/utility.h"
+#include "platform/xbase/table_access.h"
 
 namespace {
 
@@ -121,6 +122,68 @@ bool BuildODBCCondition(const std::vector<TQueryLine> &Lines, std::string &out) 
     const bool word = util::SameText(line.Relation, "LIKE");
     condition += QuoteSQLName(line.Field) + (word ? " " + line.Relation + " " : line.Relation) + value;
     if (!last) condition += " " + connector + " ";
+  }
+  out = std::move(condition);
+  return true;
+}
+
+namespace {
+
+bool IsDBaseRelation(std::string_view r) {
+  static constexpr std::string_view kRelations[] = {"=", "<>", "!=", "#", "<", "<=", ">", ">="};
+  for (std::string_view k : kRelations)
+    if (r == k) return true;
+  return false;
+}
+
+// The value part of one dBASE line for a column of type columnType.
+bool DBaseValueText(const TQueryLine &line, char columnType, std::string &out) {
+  const std::string &type = line.Type;
+  const std::string &text = line.Text;
+  const bool numeric = columnType == 'N' || columnType == 'F' || columnType == 'I' || columnType == 'B' ||
+                       columnType == 'Y';
+  if (type == "Character" && columnType == 'C') {
+    out = XbLiteral(text);
+    return true;
+  }
+  if ((type == "Integer" && IsInteger(text)) || (type == "Decimal" && IsDecimal(text))) {
+    out = text;
+    return numeric;
+  }
+  if (type == "Logical" && columnType == 'L') {
+    const std::string upper = util::UpperAscii(text);
+    const bool on = upper == "T" || upper == "Y" || upper == "TRUE" || upper == "1";
+    const bool off = upper == "F" || upper == "N" || upper == "FALSE" || upper == "0";
+    out = on ? ".T." : ".F.";
+    return on || off;
+  }
+  if (type == "Date" && IsDate(text) && (columnType == 'D' || columnType == 'C')) {
+    // dd/mm/yyyy as the text yyyymmdd.
+    out = XbLiteral(text.substr(6, 4) + text.substr(3, 2) + text.substr(0, 2));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BuildDBaseCondition(const std::vector<TQueryLine> &Lines, const TColumnLookup &Column, std::string &out) {
+  out.clear();
+  std::string condition;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    const TQueryLine &line = Lines[i];
+    const bool last = i + 1 == Lines.size();
+    std::string name;
+    char columnType = 0;
+    if (line.Field.empty() || line.Type.empty() || !IsDBaseRelation(line.Relation)) return false;
+    if (!Column || !Column(line.Field, name, columnType)) return false;
+    const std::string connector = util::UpperAscii(line.Connector);
+    if (!last && connector != "AND" && connector != "OR") return false;
+    std::string value;
+    if (!DBaseValueText(line, columnType, value)) return false;
+    // A date column compares as its yyyymmdd text.
+    condition += (columnType == 'D' ? "DTOS(" + name + ")" : name) + line.Relation + value;
+    if (!last) condition += " ." + connector + ". ";
   }
   out = std::move(condition);
   return true;

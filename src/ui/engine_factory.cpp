@@ -1,17 +1,11 @@
 #include "ui/engine_factory.h"
 
+#include "orders/maillist.h"
 #include "orders/order.h"
 #include "platform/ui_seam.h"
 
 namespace ui {
 namespace {
-
-// Stands in while the engine is not part of the build: it refuses to start, so
-// nothing pretends that a run happened.
-void ShowNotAvailable(const char *what) {
-  platform::UI().MessageBox(std::string(what) + " is not available in this build; cannot process orders.",
-                            "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
-}
 
 // The order engine of orders/, with the options the driver set before each pass.
 class ProgramOrderEngine final : public OrderEngine {
@@ -32,9 +26,19 @@ private:
   TOrder order_;
 };
 
-class UnavailableMailListEngine final : public MailListEngine {
+// The mailing-list engine of orders/, with the options the driver set before the run.
+class ProgramMailListEngine final : public MailListEngine {
 public:
-  void Run(bool, const std::string &, const std::string &) override { ShowNotAvailable("The mailing-list engine"); }
+  explicit ProgramMailListEngine(RunCounters c) : list_(c.Processed, c.Errors, c.StopRequested) {}
+  void Run(bool isListFile, const std::string &source, const std::string &defaultShipment) override {
+    list_.AutoPrint = Options.AutoPrint;
+    list_.DiscardErrors = Options.DiscardErrors;
+    list_.PrintToSuspend = Options.PrintToSuspend;
+    list_.Run(isListFile, source, defaultShipment);
+  }
+
+private:
+  TMailList list_;
 };
 
 }  // namespace
@@ -43,8 +47,8 @@ std::unique_ptr<OrderEngine> CreateOrderEngine(RunCounters counters) {
   return std::make_unique<ProgramOrderEngine>(counters);
 }
 
-std::unique_ptr<MailListEngine> CreateMailListEngine(RunCounters) {
-  return std::make_unique<UnavailableMailListEngine>();
+std::unique_ptr<MailListEngine> CreateMailListEngine(RunCounters counters) {
+  return std::make_unique<ProgramMailListEngine>(counters);
 }
 
 EngineFactory ProgramEngines() { return EngineFactory{&CreateOrderEngine, &CreateMailListEngine}; }

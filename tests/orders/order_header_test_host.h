@@ -27,10 +27,7 @@ class OrderMapTest : public ::testing::Test {
   // Host settings; [RLX] and [IDG] keys go to TVSystem.ini.
   void StartHost(const std::vector<IniSetting> &values = {}) {
     Stop();
-    host_ = BuildHost("persist/host");
-    const std::string overlay = BuildHost("ordermap");
-    std::filesystem::copy(overlay, host_,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    host_ = BuildHostWithOverlay("persist/host", "ordermap");
     ASSERT_TRUE(PointFoldersAtHost(host_));
     std::vector<IniSetting> program, system;
     for (const IniSetting &v : values) (v.Section == "RLX" || v.Section == "IDG" ? system : program).push_back(v);

@@ -62,3 +62,14 @@ inline std::string BuildHost(const std::string &fixtureSubdir) {
   }
   return dir;
 }
+
+// An installation of fixtureSubdir with the tables and files of
+// overlaySubdir laid over it (a file of both is the overlay's).
+inline std::string BuildHostWithOverlay(const std::string &fixtureSubdir, const std::string &overlaySubdir) {
+  const std::string dir = BuildHost(fixtureSubdir);
+  const std::string overlay = BuildHost(overlaySubdir);
+  if (dir.empty() || overlay.empty()) return "";
+  std::filesystem::copy(overlay, dir,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  return dir;
+}

@@ -1,0 +1,141 @@
+// Completing one mailing-list record: billing, service, rating by courier
+// code, the return-service date, the rules with this engine's own, then the
+// save as an error, imported or printed shipment, and the print step.
+#include "config/services.h"
+#include "config/settings.h"
+#include "config/settings_globals.h"
+#include "orders/maillist.h"
+#include "orders/order_complete.h"
+#include "orders/order_complete_leg.h"
+#include "orders/order_complete_steps.h"
+#include "orders/order_print_requests.h"
+#include "platform/dialog_seam.h"
+#include "platform/log.h"
+#include "shipments/consolidation.h"
+
+namespace {
+
+// The slot of the record's service code, after loading the catalogue of the
+// lane kind as the record's options ask.
+TServiceSlot ServiceSlotFor(const TShipment &s, uint8_t laneKind, bool usCodes) {
+  TServices services;
+  services.LoadServiceTable(laneKind, s.sat_delv, 0, false, false, s.RS, false, false, false);
+  return TServices::SlotOfServiceCodeFor(usCodes, s.srv_lvl);
+}
+
+void AddMessage(TRuleMessages &found, const char *text) { found.Messages.emplace_back(text); }
+
+bool ChargesToZero(const std::string &billOption) {
+  return billOption == "COL" || billOption == "F/C" || billOption == "TPB";
+}
+
+void LogFailure(const TShipment &s, const char *what, const std::string &error) {
+  platform::LogError(std::string("mailing-list customer ") + s.ShipToParty.CustomerId + ": " + what +
+                     (error.empty() ? "" : ": " + error));
+}
+
+// Label kinds 1 to 3 are one group, pickup kinds 4 and 5 the other.
+int ReturnGroup(uint8_t kind) { return kind >= 4 ? 2 : 1; }
+
+}  // namespace
+
+TDateTime TMailList::ReturnServiceDate(const TShipment &Ship) {
+  const int group = ReturnGroup(Ship.RS);
+  if (askedGroup_ != group) {
+    askedDate_ = platform::Dialogs().PickServiceDate(Ship.RS, Ship.ShipperParty.Country, Ship.ShipperParty.Province);
+    askedGroup_ = group;
+  }
+  return askedDate_;
+}
+
+bool TMailList::CompleteRecord(std::string &ErrorText) {
+  TShipment &s = *CurrentShipment;
+  TOrderCompletionSteps &steps = OrderCompletionSteps();
+  const TCompletionSettings settings = CurrentCompletionSettings();
+  steps.ResolveBilling(s);
+  if (SystemSettings && SystemSettings->Bool("System Settings", "QORRetail")) s.CARRIER = 0;
+  const TServiceSlot slot = ServiceSlotFor(s, TServices::Scope(s.ShipToParty.Country), s.CARRIER == 1);
+  if (s.CARRIER == 0) steps.SelectAvailableService(s);
+  s.E_INV = WantsElectronicInvoice(s, settings, steps);
+  RateByCourier(s, slot, settings, steps);
+  if (s.RS != 0) s.rele_date = ReturnServiceDate(s);
+
+  TRuleMessages found;
+  if (s.CARRIER != 0) steps.ValidateCrossBorder(s, found, AutoPrint);
+  else steps.ValidateParcel(s, found);
+  bool failed = !found.Messages.empty();
+  if (s.CARRIER != 0 && PrintToSuspend) {
+    AddMessage(found, "Velmarch does not support Suspended shipments.");
+    failed = true;
+  }
+  if (s.CARRIER == 0 && (s.RLX == 1 || s.RLX == 2) &&
+      ServiceSlotFor(s, TServices::TableKind(s.ShipperParty.Country, s.ShipToParty.Country), false) != slot) {
+    AddMessage(found, kChildServiceMessage);
+    failed = true;
+  }
+  failed = failed || steps.ValidateShipToPostal(s, found) || (s.RS != 0 && PrintToSuspend);
+  ErrorText = found.Messages.empty() ? std::string() : found.Messages.front();
+  return failed;
+}
+
+void TMailList::SaveRecord(bool Failed, const std::string &ErrorText) {
+  TShipment &s = *CurrentShipment;
+  TOrderCompletionSteps &steps = OrderCompletionSteps();
+  const TCompletionSettings settings = CurrentCompletionSettings();
+  std::string error;
+  if (Failed) {
+    if (!DiscardErrors) {
+      s.err_stat = "E";
+      s.err_code = ErrorText;
+      if (!NumberIdsOnly(s, steps, error)) LogFailure(s, "the error shipment could not be numbered", error);
+      else if (!steps.SaveShipment(s, settings.DataDir)) LogFailure(s, "the error shipment could not be saved", "");
+    }
+    if (Errors) ++*Errors;
+    if (Processed) ++*Processed;
+    return;
+  }
+  bool numbered;
+  if (!AutoPrint) {
+    s.err_stat = "I";
+    numbered = NumberIdsOnly(s, steps, error);
+  } else {
+    numbered = steps.AssignNumbers(s, false, &error);
+    if (!numbered) {
+      // No numbers to be had (a counter locked too long): kept as an error
+      // shipment with the numbering's message.
+      LogFailure(s, "the shipment could not be numbered", error);
+      ClearTrackingNumbers(s);
+      SaveRecord(true, error);
+      return;
+    }
+    if (s.CARRIER >= 1) {
+      steps.CommitPRONumber(s);
+      if (ChargesToZero(s.bill_opt)) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
+    }
+  }
+  const bool saved = numbered && steps.SaveShipment(s, settings.DataDir);
+  if (!saved) {
+    // Not saved: an error, and nothing is printed for it.
+    LogFailure(s, "the shipment could not be numbered or saved and is not printed", error);
+    if (Errors) ++*Errors;
+  } else if (AutoPrint) {
+    PrintShipment();
+    steps.AfterShipmentSaved(settings.DataDir + "SHIPMENT", settings.DataDir + "PACKAGE", s.shipmentid);
+  }
+  if (Processed) ++*Processed;
+}
+
+void TMailList::PrintShipment() {
+  if (!CurrentShipment) return;
+  const TShipment &s = *CurrentShipment;
+  if (s.RS >= 2) return;
+  bool printInvoice = false;
+  if ((s.RS == 0 || (s.RS == 1 && !SameCustomsConfederation(s.ShipToParty.Country, s.ShipperParty.Country))) &&
+      s.pkg_type != 1 && !s.documents && s.CARRIER == 0)
+    printInvoice = s.ShipToParty.Country != s.ShipperParty.Country;
+  const int32_t copies =
+      s.CARRIER == 0 && SystemSettings ? SystemSettings->Int("Printer Setup", "Invoice Copies") : 0;
+  TOrderCompletionSteps &steps = OrderCompletionSteps();
+  steps.Print(LabelPrintRequest(s, printInvoice, copies));
+  if (WantsShipReceipt(s)) steps.Print(ShipReceiptRequest(s));
+}

@@ -1,0 +1,144 @@
+// Basic runs end to end: the run driver with the program's own engines over
+// an installation, the wizard's and order form's answers and the date dialog
+// scripted, the saved shipments read back with an independent table reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "orders/maillist_test_host.h"
+#include "support/scripted_dialogs.h"
+#include "support/sqlite_file.h"
+#include "ui/command_line.h"
+#include "ui/engine_factory.h"
+#include "ui/program_settings.h"
+#include "ui/run_driver.h"
+#include "ui/scripted_seams.h"
+
+namespace {
+
+using namespace uitest;
+using ui::OrderBox;
+using ui::OrderEdit;
+using Step = ScriptedOrderPages::Step;
+constexpr uint8_t kNext = ui::kAnswerNext, kExit = ui::kAnswerExit;
+
+struct Options {
+  bool autoPrint = false, saveErrors = true, suspend = false;
+};
+
+class BasicRun : public mailtest::MailListHost {
+ protected:
+  // One basic run through the wizard: data source 0 (list file) or 1 (mapping
+  // file), then the options; answers the order form's Processed and Errors.
+  std::pair<int32_t, int32_t> RunWizard(int dataSource, const std::string &source, Options o) {
+    Trace trace;
+    ScriptedUI ui(trace);
+    ScriptedWizard wizard(trace);
+    ScriptedOrderPages order(trace);
+    std::unique_ptr<ui::RunSettings> settings = ui::SettingsOf(**settings_);
+    order.settings = settings.get();
+    wizard.answers = {{kNext, dataSource}};
+    order.steps = {{0, kNext,
+                    [&](ScriptedOrderPages &p) {
+                      p.SetText(OrderEdit::Source, source);
+                      p.SetText(OrderEdit::DefaultShipment, Path("DEFAULT.SHP"));
+                    }},
+                   {1, kNext, nullptr},
+                   {2, kNext,
+                    [&](ScriptedOrderPages &p) {
+                      p.SetChecked(OrderBox::AutoPrint, o.autoPrint);
+                      p.SetChecked(OrderBox::SaveErrors, o.saveErrors);
+                      p.SetChecked(OrderBox::Suspend, o.suspend);
+                    }},
+                   {2, kExit, nullptr}};
+    // "<< &Previous" once the run has shown it is complete.
+    ui.At(100, [&] { order.PressStop(); });
+    ui::TRunDriver driver({&wizard, &order, settings.get(), ui::ProgramEngines()}, ui::ParseCommandLine({"/b"}));
+    driver.Run();
+    EXPECT_EQ(trace.text, "D P0 P1 P2 R H P2");
+    EXPECT_TRUE(order.steps.empty());
+    return {order.Processed, order.Errors};
+  }
+
+  // Every SHIPMENT row the runs wrote as dbfread sees it: id, status,
+  // message, ship-to id and name, and the release date when asked.
+  std::vector<std::string> Shipments(bool withRelease = false) {
+    const std::string out = host_ + "/rows.txt";
+    const std::string cmd = "/usr/bin/python3 -c \"import sys; from dbfread import DBF\n"
+                            "for r in DBF(sys.argv[1], ignorecase=True, lowernames=True):\n"
+                            "  print('%s|%s|%s|%s|%s|%s' % (int(r['shipmentid']), r['err_stat'], r['err_code'],"
+                            " r.get('st_custid'), r.get('st_name'), r.get('rele_date')))\" " +
+                            host_ + "/SHIPMENT.DBF > " + out;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> rows;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (fixture_.count(line.substr(0, line.find('|'))) == 0)
+        rows.push_back(withRelease ? line : line.substr(0, line.rfind('|')));
+    return rows;
+  }
+  void SetUp() override {
+    MailListHost::SetUp();
+    for (const std::string &row : Shipments()) fixture_.insert(row.substr(0, row.find('|')));
+  }
+  std::set<std::string> fixture_;
+};
+
+const char *kMls =
+    "M,4,C1,,Good One,,,,1 Main St,,,M5V 2T6,Toronto,ON,,,,,,,,,,,,,,,,CA,\r\n"
+    "X,4,not a customer line\r\n"
+    "M,4,C2,,Good Two,,,,2 Main St,,,K1P 5K7,Ottawa,ON,,,,,,,,,,,,,,,,CA,\r\n";
+
+TEST_F(BasicRun, AnMLSFileBecomesImportedShipments) {
+  SaveDefault();
+  EXPECT_EQ(RunWizard(0, WriteList("list.MLS", kMls), {}), std::make_pair(2, 0));
+  EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|I||C1|GOOD ONE", "43|I||C2|GOOD TWO"}));
+}
+
+TEST_F(BasicRun, AnSLSFileOfReturnsUnderPrintToSuspendKeepsOrDropsItsErrors) {
+  ScriptedDialogs dates({46400});  // 2027-01-13
+  SaveDefault([](TShipment &s) { s.RS = 1; });
+  const std::string list = WriteList("ids.SLS", "C100\r\nC200\r\n");
+  EXPECT_EQ(RunWizard(0, list, {.suspend = true}), std::make_pair(2, 2));
+  EXPECT_EQ(dates.modes, std::vector<int>{1});
+  // A return goes out from the customer: the ship-to stays the default's.
+  EXPECT_EQ(Shipments(true), (std::vector<std::string>{"42|E||||2027-01-13", "43|E||||2027-01-13"}));
+  EXPECT_EQ(RunWizard(0, list, {.saveErrors = false, .suspend = true}), std::make_pair(2, 2));
+  EXPECT_EQ(Shipments().size(), 2u);  // nothing more saved
+}
+
+TEST_F(BasicRun, ADLSMapOverTheCustomerTableTakesTheRecordsItsQuerySelects) {
+  SaveDefault();
+  const std::string map = WriteList("CUSTOMER.MAP",
+                                    "[Map Type]\r\nVersion=2.0\r\nMap Mode=2\r\nMap Type=1\r\nSource Type=DBF\r\n"
+                                    "[Query]\r\nQuery Lines=1\r\nQuery Line [1] Field=ACTIVE\r\n"
+                                    "Query Line [1] Type=Logical\r\nQuery Line [1] Relation==\r\n"
+                                    "Query Line [1] Text=T\r\n");
+  EXPECT_EQ(RunWizard(1, map, {.autoPrint = true}), std::make_pair(2, 0));
+  EXPECT_EQ(Shipments(),
+            (std::vector<std::string>{"42|||C100|Maple Foods", "43|||C1000|Long Id Ltd"}));
+}
+
+TEST_F(BasicRun, ADLSMapOverSQLiteThroughItsODBCDriver) {
+  if (!HaveSqliteOdbcDriver()) GTEST_SKIP() << "no SQLite ODBC driver";
+  SaveDefault();
+  const std::string dsn = MakeSqliteSource(host_ + "/customers.sqlite", R"(
+CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT);
+INSERT INTO CUSTS VALUES ('W1', 'West One', 'Vancouver');
+INSERT INTO CUSTS VALUES ('W2', 'West Two', 'Victoria');
+)");
+  const std::string map = WriteList("CUSTOMER.MAP",
+                                    "[Map Type]\r\nVersion=2.0\r\nMap Mode=2\r\nMap Type=1\r\nSource Type=ODBC\r\n"
+                                    "Data Source=" + dsn + "\r\nCatalog 1=main\r\nTable 1=CUSTS\r\n[Field Map]\r\n"
+                                    "Map1 To [0]=CUST_ID\r\nMap1 From [0]=ID\r\nMap1 To [1]=COMP_NAME\r\n"
+                                    "Map1 From [1]=NAME\r\nMap1 To [2]=CITY\r\nMap1 From [2]=CITY\r\n");
+  EXPECT_EQ(RunWizard(1, map, {}), std::make_pair(2, 0));
+  EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|I||W1|West One", "43|I||W2|West Two"}));
+}
+
+}  // namespace
