@@ -47,6 +47,8 @@ class MailListRun : public mailtest::MailListHost {
       }
     };
     s.CountryAllowsEInvoice = [](std::string_view) { return false; };
+    // The installation has no zone charts: the service a list row maps stays as mapped.
+    s.SelectAvailableService = [](TShipment &) {};
     s.Print = [this](const TPrintRequest &r) { printed_.push_back(r); };
     s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id) { afterSave_.push_back(id); };
   }
