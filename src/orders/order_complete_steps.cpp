@@ -5,6 +5,8 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rules/rule_lookups.h"
+#include "rules/validation.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -33,17 +35,18 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
-  // Without the country rules no destination is known to take electronic
-  // invoices, so none is claimed.
-  s.CountryAllowsEInvoice = [](std::string_view) {
-    ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
-    return false;
-  };
+  s.CountryAllowsEInvoice = [](std::string_view country) { return ::CountryAllowsEInvoice(country); };
   s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
   s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
   s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
   s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
-  s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
+  // The further rules only when the main ones found nothing.
+  s.ValidateParcel = [](TShipment &sh, TRuleMessages &found) {
+    ValidationErrors errors;
+    if (!::Validate(sh, errors)) ::ValidateMore(sh, errors);
+    if (errors.Messages) found.Messages = *errors.Messages;
+    if (errors.Codes) found.Codes = *errors.Codes;
+  };
   s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
     ORDERS_NOT_IN_BUILD("Cross-border validation");
   };
