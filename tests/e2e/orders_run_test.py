@@ -28,11 +28,9 @@ def check(ok, what):
         failures.append(what)
 
 
-def header(ref, fields=None):
-    """A version-4 H record of a prepaid domestic parcel order with one 2.25 lb package, billed to the
-    shipper, that passes the carrier's rules."""
-    f = [''] * 145
-    f[0], f[1], f[2] = 'H', '4', ref
+def header(ref, fields=None, version='4'):
+    """An H record (version 4 unless asked) of a prepaid domestic parcel order with one 2.25 lb package,
+    billed to the shipper, that passes the carrier's rules."""
     values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6135550100', 8: '1 Main St', 11: 'CA', 12: 'Toronto',
               13: 'M5V 2T6', 14: 'ON', 15: '11', 16: 'P', 17: '1', 18: '2.25',
               23: 'PRE', 25: 'Main Shipper', 26: '4RT52X', 29: '1 Sussex Dr', 32: 'CA', 33: 'K1A 0B1',
@@ -42,6 +40,8 @@ def header(ref, fields=None):
         values.update({82: 'Main Shipper', 83: 'Sam', 84: '6135550199', 86: '1 Sussex Dr', 89: 'CA', 90: 'Ottawa',
                        91: 'K1A 0B1', 92: 'ON'})
     values.update(fields or {})
+    f = [''] * max([145] + list(values))
+    f[0], f[1], f[2] = 'H', version, ref
     for pos, value in values.items():
         f[pos - 1] = str(value)
     return ','.join(f)
