@@ -5,6 +5,9 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rating/importer_rating.h"
+#include "rating/service_selection.h"
+#include "rating/weights.h"
 #include "rules/rule_lookups.h"
 #include "rules/validation.h"
 #include "shipments/dg_document_type.h"
@@ -30,16 +33,16 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
 
 TOrderCompletionSteps ProgramCompletionSteps() {
   TOrderCompletionSteps s;
-  s.ResolveBilling = [](TShipment &) { ORDERS_NOT_IN_BUILD("Billing resolution"); };
-  s.SelectAvailableService = [](TShipment &) { ORDERS_NOT_IN_BUILD("Service selection"); };
+  s.ResolveBilling = [](TShipment &sh) { ::ResolveBilling(sh); };
+  s.SelectAvailableService = [](TShipment &sh) { ::SelectAvailableService(sh); };
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
   s.CountryAllowsEInvoice = [](std::string_view country) { return ::CountryAllowsEInvoice(country); };
   s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
-  s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
-  s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
-  s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
+  s.CalcWeights = [](TShipment &sh) { ::CalcWeights(sh); };
+  s.RateUSShipment = [](TShipment &sh, TServiceSlot slot) { ::RateCrossBorderParcel(sh, slot); };
+  s.RateLTLShipment = [](TShipment &sh) { ::RateFreightShipment(sh); };
   // The further rules only when the main ones found nothing.
   s.ValidateParcel = [](TShipment &sh, TRuleMessages &found) {
     ValidationErrors errors;
