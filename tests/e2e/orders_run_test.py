@@ -37,7 +37,7 @@ def header(ref, fields=None, version='4'):
               34: 'Ottawa', 35: 'ON', 111: '0', 141: '1', 142: '1'}
     if 99 in (fields or {}):
         # A return names its shipper: the installation's own is filled in only without one.
-        values.update({82: 'Main Shipper', 83: 'Sam', 84: '6135550199', 86: '1 Sussex Dr', 89: 'CA', 90: 'Ottawa',
+        values.update({81: '4RT52X', 82: 'Main Shipper', 83: 'Sam', 84: '6135550199', 86: '1 Sussex Dr', 89: 'CA', 90: 'Ottawa',
                        91: 'K1A 0B1', 92: 'ON'})
     values.update(fields or {})
     f = [''] * max([145] + list(values))

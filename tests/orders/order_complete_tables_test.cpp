@@ -31,9 +31,9 @@ std::string Header(const std::string &ref, const std::string &returnService) {
       {142, "1"}};
   for (const auto &[pos, value] : values) fields[pos - 1] = value;
   if (!returnService.empty()) {
-    const std::pair<int, const char *> pickup[] = {{82, "Pickup Co"}, {83, "Bo"},     {84, "6135550111"},
-                                                   {86, "2 Elgin St"}, {89, "CA"},    {90, "Ottawa"},
-                                                   {91, "K1A 0B1"},   {92, "ON"}};
+    const std::pair<int, const char *> pickup[] = {{81, "4RT52X"},    {82, "Pickup Co"}, {83, "Bo"},
+                                                   {84, "6135550111"}, {86, "2 Elgin St"}, {89, "CA"},
+                                                   {90, "Ottawa"},     {91, "K1A 0B1"},    {92, "ON"}};
     for (const auto &[pos, value] : pickup) fields[pos - 1] = value;
   }
   fields[98] = returnService;
