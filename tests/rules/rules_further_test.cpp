@@ -212,4 +212,25 @@ TEST_F(RulesTest, VagueDescriptions) {
   EXPECT_FALSE(IsVagueDescription(*s, "US", "SAMPLE", false)) << "no invoice for the courier";
 }
 
+TEST_F(RulesTest, FrenchTextsOfTheLaterRules) {
+  Restart({{"System Settings", "Language", "FR"}});
+  auto pallet = PassingShipment();
+  pallet->pkg_type = 7;
+  pallet->srv_lvl = "65";
+  First(*pallet).DECL_VAL = 100000.01;
+  EXPECT_EQ(CheckMore(*pallet).Messages, V{"Declared Value per Pallet cannot exceed $100,000.00."})
+      << "the pair is English in both languages";
+  auto dryIce = PassingShipment();
+  rulestest::ToCountry(*dryIce, "GB");
+  First(*dryIce).DRY_ICE = true;
+  First(*dryIce).DRYICE_WGT = 1;
+  EXPECT_EQ(rulestest::CheckParcel(*dryIce).Messages, V{"Pays de destination invalide"})
+      << "the dry-ice destination's numbered message comes from the table";
+  auto dg = PassingShipment();
+  dg->IDG = true;
+  EXPECT_EQ(rulestest::CheckParcel(*dg).Messages,
+            V{"For Dangerous Goods Shipment, at least one Dangerous Goods Reference for a Package must be entered."})
+      << "fixed texts stay English";
+}
+
 }  // namespace
