@@ -10,6 +10,8 @@
 #include "rating/local_rating.h"
 #include "rating/service_selection.h"
 #include "rating/weights.h"
+#include "rules/rule_lookups.h"
+#include "rules/validation.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -29,6 +31,11 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
     NotInBuild(said, step);                \
   }()
 
+void AppendFound(const ValidationErrors &errors, TRuleMessages &found) {
+  if (errors.Messages) found.Messages.insert(found.Messages.end(), errors.Messages->begin(), errors.Messages->end());
+  if (errors.Codes) found.Codes.insert(found.Codes.end(), errors.Codes->begin(), errors.Codes->end());
+}
+
 }  // namespace
 
 TOrderCompletionSteps ProgramCompletionSteps() {
@@ -38,17 +45,17 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
-  // Without the country rules no destination is known to take electronic
-  // invoices, so none is claimed.
-  s.CountryAllowsEInvoice = [](std::string_view) {
-    ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
-    return false;
-  };
+  s.CountryAllowsEInvoice = [](std::string_view country) { return ::CountryAllowsEInvoice(country); };
   s.RateShipment = [](TShipment &sh) { ::RateShipment(sh); };
   s.CalcWeights = [](TShipment &sh) { ::CalcWeights(sh); };
   s.RateUSShipment = [](TShipment &sh, TServiceSlot slot) { ::RateCrossBorderParcel(sh, slot); };
   s.RateLTLShipment = [](TShipment &sh) { ::RateFreightShipment(sh); };
-  s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
+  // The further rules only when the main ones found nothing.
+  s.ValidateParcel = [](TShipment &sh, TRuleMessages &found) {
+    ValidationErrors errors;
+    if (!::Validate(sh, errors)) ::ValidateMore(sh, errors);
+    AppendFound(errors, found);
+  };
   s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
     ORDERS_NOT_IN_BUILD("Cross-border validation");
   };
@@ -70,9 +77,11 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.AfterShipmentSaved = [](std::string_view ship, std::string_view pack, int32_t id) {
     ::AfterShipmentSaved(ship, pack, id);
   };
-  s.ValidateShipToPostal = [](TShipment &, TRuleMessages &) {
-    ORDERS_NOT_IN_BUILD("The ship-to postal check");
-    return false;
+  s.ValidateShipToPostal = [](TShipment &sh, TRuleMessages &found) {
+    ValidationErrors errors;
+    const bool added = ::ValidateShipToPostal(sh, errors);
+    AppendFound(errors, found);
+    return added;
   };
   return s;
 }
