@@ -140,9 +140,12 @@ bool CheckConsolidationLead(TShipment &Shipment, std::string_view Lead, int &Cod
   ReadParty(t, soldTo, "so");
   std::string billOption = TranslateBillOption(s, s.bill_opt);
   if (billOption.empty()) billOption = s.bill_opt;
+  // The writer stores shipper_id only for resellers and multi-shipper
+  // installations; elsewhere the lead's is always blank and proves nothing.
+  const bool storesShipperId = settings.Reseller || settings.MultiShipper;
   // In test order; every difference overwrites the code.
   const std::pair<bool, int> tests[] = {
-      {s.ShipperParty.ShipperId != shipper.ShipperId, kConsolShipperId},
+      {storesShipperId && s.ShipperParty.ShipperId != shipper.ShipperId, kConsolShipperId},
       {!SameAddress(s.ShipperParty, shipper), kConsolShipperAddress},
       {s.SoldToParty.ShipperId != soldTo.ShipperId, kConsolSoldToId},
       {!SameAddress(s.SoldToParty, soldTo), kConsolSoldToAddress},

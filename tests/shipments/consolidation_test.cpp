@@ -147,6 +147,20 @@ TEST_F(Consolidation, ChildAgainstItsLead) {
   EXPECT_EQ(code, kConsolLeadMissing);
 }
 
+// The plain edition saves no shipper id, so the lead's blank one is not held
+// against the child's.
+TEST_F(Consolidation, PlainEditionChildMatchesLeadWithoutShipperId) {
+  Restart({{"System Settings", "MultiShipper", "0"}});
+  const std::string lead = OpenConsolidation();
+  auto s = Child();
+  s->ShipperParty.Province = "ON";
+  s->SoldToParty.Province = "ON";
+  ASSERT_FALSE(s->ShipperParty.ShipperId.empty());
+  int code = -1;
+  EXPECT_TRUE(CheckConsolidationLead(*s, lead, code));
+  EXPECT_EQ(code, kConsolMatch);
+}
+
 TEST_F(Consolidation, LeadTermsAndImporterOfRecord) {
   const std::string lead = OpenConsolidation();
   TShipment s;
