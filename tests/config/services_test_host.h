@@ -7,12 +7,7 @@
 #include "config/messages_test_host.h"
 #include "config/settings.h"
 
-inline void UseZoneInstallation() {
-  UseTestDatabase();
-  static std::unique_ptr<TSystemSettings> settings;
-  if (!settings) settings = std::make_unique<TSystemSettings>(FixtureHost("zones") + "/TOLVARIN.INI", false);
-  SystemSettings = settings.get();
-  TShipperInfo &shipper = *settings->ShipperInfo;
+inline void MakeOttawaShipper(TShipperInfo &shipper) {
   shipper.Country = "CA";
   shipper.PostalCode = "K1A 0B1";
   shipper.ZoneLoaded = true;
@@ -20,4 +15,12 @@ inline void UseZoneInstallation() {
   shipper.Slic = 400;
   shipper.ExtRangeLow = 400;
   shipper.ExtRangeHigh = 600;
+}
+
+inline void UseZoneInstallation() {
+  UseTestDatabase();
+  static std::unique_ptr<TSystemSettings> settings;
+  if (!settings) settings = std::make_unique<TSystemSettings>(FixtureHost("zones") + "/TOLVARIN.INI", false);
+  SystemSettings = settings.get();
+  MakeOttawaShipper(*settings->ShipperInfo);
 }
