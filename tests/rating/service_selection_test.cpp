@@ -6,12 +6,14 @@
 #include <string>
 
 #include "config/services_test_host.h"
+#include "rating/rating_engine_test_host.h"
 #include "rating/rating_test_host.h"
 #include "rating/service_selection.h"
 #include "shipments/shipment.h"
 
 namespace {
 
+using rating_test::EngineInstallation;
 using rating_test::Installation;
 using Zones = std::array<int32_t, 7>;
 constexpr int32_t N = -1;
@@ -48,11 +50,11 @@ struct SelectionCase {
   bool offered = true;
 };
 
-void CheckSelection(const SelectionCase &c) {
+void CheckSelection(const SelectionCase &c, uint8_t carrier = 0) {
   SCOPED_TRACE(c.what);
   TShipment s;
   SetLane(s, c.lane);
-  s.CARRIER = 0;
+  s.CARRIER = carrier;
   s.srv_lvl = c.requested;
   s.pkg_type = c.pkgType;
   s.sat_delv = c.saturday;
@@ -137,6 +139,57 @@ TEST(ApplyServiceIndex, CodeAndOfferOfTheSlot) {
   ApplyServiceIndex(s, 7);
   EXPECT_EQ(s.srv_lvl, "");
   EXPECT_FALSE(s.ServiceOffered);
+}
+
+// Cross-border parcels take their zones from the parcel engine (the
+// stand-in's QZONES) for this very shipment.
+TEST(SelectAvailableService, CrossBorderParcelsByTheEngine) {
+  EngineInstallation host;
+  constexpr Lane kNewYork{"CA", "K1A 0B1", "US", "10001"};  // slots 5 and 6 only
+  constexpr Lane kMontana{"CA", "K1A 0B1", "US", "59001"};  // early morning, no express, no Saturday
+  const SelectionCase cases[] = {
+      {"express falls back to standard", kNewYork, "U1", 0, false, "U5", 7, false, "207"},
+      {"early morning where the engine has none", kBeverlyHills, "U0", 0, false, "U1", 12, false, "412"},
+      {"early morning where it has", kMontana, "U0", 0, false, "U0", 11, false, "411"},
+      {"boxes drop slots 3 to 6: 3, 4, 5, then 1", kBoston, "U3", 3, false, "U1", 2, false, "402"},
+      {"paks keep expedited", kBoston, "U3", 2, false, "U3", 4, false, "304"},
+      {"Saturday dropped where the engine has none", kMontana, "U0", 0, true, "U0", 11, false, "411"},
+  };
+  for (const SelectionCase &c : cases) CheckSelection(c, 1);
+  // The zones come from this shipment, whatever was loaded before.
+  TShipment before;
+  SetLane(before, kNewYork);
+  before.CARRIER = 1;
+  SetupUSRatingShipment(before, 5);
+  host.ForgetJournal();
+  CheckSelection({"after another shipment", kBoston, "U1", 0, false, "U1", 2, false, "402"}, 1);
+  const std::vector<std::string> lines = host.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Quenby\tNewShipment\t1\t01234\t\t\tUS\tUNITED STATES");
+  EXPECT_EQ(host.Lines("Calculate").at(0), "Quenby\tCalculate\t1\tusprates\t=1");
+}
+
+TEST(LoadServices, ReturnWithinTheUnitedStates) {
+  EngineInstallation host;
+  const Lane usToUs{"US", "02110", "US", "01234"};  // the engine's zones 1 2 3 4 5 6 6
+  TServices services;
+  TShipment s;
+  SetLane(s, usToUs);
+  s.RS = 1;
+  s.CARRIER = 0;
+  // The carrier's own service: no economy, each zone from expedited on one slot down.
+  EXPECT_FALSE(LoadServices(s, services));
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(services.GetZone(i), (Zones{1, 2, 3, 5, 6, 6, N})[i]) << i;
+  EXPECT_EQ(services.Available, 0x7F);  // as the engine's availability built it
+  EXPECT_TRUE(services.SaturdayAvailable);
+  s.CARRIER = 1;
+  TServices crossBorder;
+  EXPECT_TRUE(LoadServices(s, crossBorder));
+  ExpectZones(crossBorder, {1, 2, 3, 4, 5, 6, 6});
+  // The shipment was loaded for slot 1 and rated on the published table first.
+  const std::vector<std::string> details = host.Lines("SetShipPkgDetails");
+  ASSERT_FALSE(details.empty());
+  EXPECT_EQ(details.back().rfind("Quenby\tSetShipPkgDetails\t1\t1\t", 0), 0u) << details.back();
 }
 
 }  // namespace

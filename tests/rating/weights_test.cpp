@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "rating/rating_engine_test_host.h"
 #include "rating/rating_test_host.h"
 #include "rating/weights.h"
 #include "shipments/shipment.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using rating_test::Day;
+using rating_test::EngineInstallation;
 using rating_test::Installation;
 
 struct Pkg {
@@ -184,6 +186,38 @@ TEST(CalcWeights, OutOfRangeOrderDataIsClampedAndLogged) {
       << log;
   EXPECT_NE(log.find("package 2 WGT -5 is out of range and counted as 0"), std::string::npos);
   EXPECT_NE(log.find("package 3 WGT nan"), std::string::npos);
+}
+
+// Cross-border parcels: the parcel engine's additional-handling test and US
+// dimensional weight (cube / 139, rounded up), the US oversize classes.
+TEST(CalcWeights, CrossBorderParcels) {
+  EngineInstallation host;
+  const WeightCase cases[] = {
+      {"engine's additional handling and US dimensional weight", 1, 0, 1, "U1", {{50, 10, 10, 20, 0}}, 20, 36, 36,
+       0, {{36, true, false}}, "US"},
+      {"additional handling above 70 lb", 1, 0, 1, "U1", {{40, 10, 10, 75, 0}}, 75, 29, 75, 0,
+       {{29, true, false}}, "US"},
+      {"economy below 5184 cubic inches: no dimensional weight", 1, 0, 1, "U6", {{17, 18, 16, 20, 0}}, 20, 0, 20,
+       0, {{0, false, false}}, "US"},
+      {"economy at 5184 cubic inches", 1, 0, 1, "U6", {{18, 18, 16, 20, 0}}, 20, 38, 38, 0,
+       {{38, false, false}}, "US"},
+      {"economy oversize raised to the minimum weight", 1, 0, 1, "U6", {{130, 4, 4, 20, 0}}, 20, 90, 90, 0,
+       {{90, false, true}}, "US"},
+      {"other services' oversize class 5", 1, 0, 1, "U1", {{131, 4, 4, 20, 0}}, 20, 90, 90, 0,
+       {{90, false, true}}, "US"},
+  };
+  for (const WeightCase &c : cases) Check(c);
+}
+
+TEST(CalcWeights, CrossBorderParcelsWithCanadianDivisors) {
+  EngineInstallation host({{"System Settings", "VelmarchNB", "1"}});
+  const WeightCase cases[] = {
+      {"air divisor, no weight test", 1, 0, 1, "U1", {{40, 10, 10, 75, 0}}, 75, 29, 75, 0, {{28.8, false, false}},
+       "US"},
+      {"the engine's additional handling still counts", 1, 0, 1, "U5", {{50, 10, 10, 5, 0}}, 5, 31, 31, 0,
+       {{30.2, true, false}}, "US"},
+  };
+  for (const WeightCase &c : cases) Check(c);
 }
 
 }  // namespace
