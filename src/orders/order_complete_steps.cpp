@@ -5,6 +5,9 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rules/pro_numbers.h"
+#include "rules/rules_cross_border.h"
+#include "rules/validation_errors.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -44,8 +47,12 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
   s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
   s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
-  s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
-    ORDERS_NOT_IN_BUILD("Cross-border validation");
+  s.ValidateCrossBorder = [](TShipment &sh, TRuleMessages &found, bool autoPrint) {
+    ProposePRONumber(sh);
+    ValidationErrors errors;
+    ValidateNACBShipment(sh, errors, autoPrint);
+    if (errors.Messages) found.Messages = *errors.Messages;
+    if (errors.Codes) found.Codes = *errors.Codes;
   };
   s.NextShipmentID = [](std::string *error) { return ::NextShipmentID(error); };
   s.AssignNumbers = [](TShipment &sh, bool onlyIds, std::string *error) {
@@ -57,7 +64,7 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.SaveOverwritingByReference = [](TShipment &sh, std::string_view dir) {
     return ::SaveOverwritingByReference(sh, dir, "SHIPMENT", "PACKAGE", "DANGER", "INVOICE");
   };
-  s.CommitPRONumber = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight PRO numbering"); };
+  s.CommitPRONumber = [](TShipment &sh, std::string *error) { return ::CommitPRONumber(sh, true, error); };
   s.Print = [](const TPrintRequest &) { ORDERS_NOT_IN_BUILD("The print dispatcher"); };
   s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
     return int32_t{::DGDocumentType(origin, destination, service)};
