@@ -14,6 +14,7 @@
 #include "orders/order_complete_steps.h"
 #include "platform/ui_seam.h"
 #include "platform/utility.h"
+#include "rating/weights.h"
 #include "shipments/shipment.h"
 
 namespace {
@@ -57,11 +58,7 @@ const TExpressBoxSize *ExpressBoxSize(uint8_t PackageType, bool Metric) {
   return &kExpressBoxes[PackageType - 3][Metric ? 1 : 0];
 }
 
-double RoundUpOneDecimal(double Value) {
-  const double scaled = util::RemoveNoise(Value * 10);
-  if (scaled - std::floor(scaled) > 0) return (std::floor(scaled) + 1) / 10;
-  return Value;
-}
+double RoundUpOneDecimal(double Value) { return RoundUpDecimals(1, Value); }
 
 void PreparePackages(TShipment &Shipment, bool FreightFromOrderFile, bool Metric) {
   TShipment &s = Shipment;

@@ -5,6 +5,9 @@
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
+#include "rating/importer_rating.h"
+#include "rating/service_selection.h"
+#include "rating/weights.h"
 #include "rules/pro_numbers.h"
 #include "rules/rules_cross_border.h"
 #include "rules/validation_errors.h"
@@ -31,8 +34,8 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
 
 TOrderCompletionSteps ProgramCompletionSteps() {
   TOrderCompletionSteps s;
-  s.ResolveBilling = [](TShipment &) { ORDERS_NOT_IN_BUILD("Billing resolution"); };
-  s.SelectAvailableService = [](TShipment &) { ORDERS_NOT_IN_BUILD("Service selection"); };
+  s.ResolveBilling = [](TShipment &sh) { ::ResolveBilling(sh); };
+  s.SelectAvailableService = [](TShipment &sh) { ::SelectAvailableService(sh); };
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
@@ -43,9 +46,9 @@ TOrderCompletionSteps ProgramCompletionSteps() {
     return false;
   };
   s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
-  s.CalcWeights = [](TShipment &) { ORDERS_NOT_IN_BUILD("The weight calculation"); };
-  s.RateUSShipment = [](TShipment &, TServiceSlot) { ORDERS_NOT_IN_BUILD("Parcel-engine rating"); };
-  s.RateLTLShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight-engine rating"); };
+  s.CalcWeights = [](TShipment &sh) { ::CalcWeights(sh); };
+  s.RateUSShipment = [](TShipment &sh, TServiceSlot slot) { ::RateCrossBorderParcel(sh, slot); };
+  s.RateLTLShipment = [](TShipment &sh) { ::RateFreightShipment(sh); };
   s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
   s.ValidateCrossBorder = [](TShipment &sh, TRuleMessages &found, bool autoPrint) {
     ProposePRONumber(sh);

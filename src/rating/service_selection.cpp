@@ -104,6 +104,7 @@ void CopyParty(const TShipperInfo &From, TShipperInfo &To) {
 
 bool LoadServices(TShipment &Shipment, TServices &Services) {
   TShipment &s = Shipment;
+  if (!SystemSettings) return false;  // no reference tables to load from
   if (s.RS != 0) return LoadReturnServices(s, Services);
   if (s.CARRIER >= 1)
     ZonesFromParcelEngine(s, Services);
@@ -127,8 +128,11 @@ void SetServiceAvailability(TServices &Services, uint8_t PackageType, std::strin
     if (Services.GetZone(slot) >= 0) Services.Available |= uint8_t(1u << slot);
 }
 
-void SelectAvailableService(TShipment &Shipment) {
+void SelectAvailableService(TShipment &Shipment) { SelectServiceSlot(Shipment); }
+
+TServiceSlot SelectServiceSlot(TShipment &Shipment) {
   TShipment &s = Shipment;
+  if (!SystemSettings) return kNoServiceSlot;  // nothing to choose from: the shipment stays as it is
   TServices services;
   LoadServices(s, services);
   TServiceSlot slot = TServices::SlotOfServiceCodeFor(s.CARRIER == 1, s.srv_lvl);
@@ -140,9 +144,11 @@ void SelectAvailableService(TShipment &Shipment) {
   s.ServiceOffered = services.IsOffered(slot);
   s.srv_lvl = services.GetTrackCode(slot);
   s.serv_zone = TServices::ServiceLevelCode(s.srv_lvl, s.zone, s.ShipToParty.Country);
+  return slot;
 }
 
 void ApplyServiceIndex(TShipment &Shipment, TServiceSlot Slot) {
+  if (!SystemSettings) return;
   TServices services;
   LoadShipmentServiceTable(Shipment, services);
   Shipment.srv_lvl = services.GetTrackCode(Slot);

@@ -22,4 +22,6 @@ bool LoadServices(TShipment &Shipment, TServices &Services);
 // Zones from the parcel rating engine for the shipment currently loaded in it.
 void SetServiceAvailability(TServices &Services, uint8_t PackageType, std::string_view Zip);
 void SelectAvailableService(TShipment &Shipment);
+// SelectAvailableService, answering the slot finally chosen (7 for none).
+TServiceSlot SelectServiceSlot(TShipment &Shipment);
 void ApplyServiceIndex(TShipment &Shipment, TServiceSlot Slot);

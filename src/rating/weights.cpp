@@ -73,7 +73,8 @@ double CanadaPackageDimWeight(TPackage &p, const Measures &m, double cube, bool 
 }
 
 void PerPackageWeights(TShipment &s) {
-  const TServiceSlot slot = TServices::SlotOfServiceCodeFor(s.CARRIER >= 1, s.srv_lvl);
+  const TServiceSlot slot =
+      SystemSettings ? TServices::SlotOfServiceCodeFor(s.CARRIER >= 1, s.srv_lvl) : kNoServiceSlot;
   const bool air = slot != 5 && slot != 6;
   TOSRate params;
   double decl = 0;

@@ -1,10 +1,18 @@
 #include "ui/program_steps.h"
 
+#include "rating/rating_engines.h"
+
 namespace ui {
 
-// The rating engines are not part of this build yet.
-void StartRatingEngines(const std::string &) {}
-void CloseRatingEngines() {}
+void StartRatingEngines(const std::string &ratingDir) {
+  StartUSRating(ratingDir);
+  StartLTLRating(ratingDir);
+}
+
+void CloseRatingEngines() {
+  CloseUSRating();
+  CloseLTLRating();
+}
 
 // The print dispatcher is not part of this build yet.
 void CreatePrintDispatch() {}
