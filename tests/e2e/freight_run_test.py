@@ -10,40 +10,28 @@ usage: freight_run_test.py PROGRAM HOSTGEN FIXTURES_DIR STANDINS_DIR [--keep DIR
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
-import time
 
-from dbfread import DBF
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_host  # noqa: E402
 
 PROGRAM, HOSTGEN, FIXTURES, STANDINS = (os.path.abspath(a) for a in sys.argv[1:5])
 KEEP = sys.argv[sys.argv.index('--keep') + 1] if '--keep' in sys.argv else None
 
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what)
-    if not ok:
-        failures.append(what)
+check = e2e_host.check
 
 
 def header(ref, fields=None):
     """A version-5 H record: a cross-border parcel (courier 1) to Boston, express, one package of 10 lb,
     prepaid, with its commercial invoice (one line) and the shipper's freight account 1234."""
-    f = [''] * 165
-    f[0], f[1], f[2] = 'H', '5', ref
     values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6175550100', 8: '1 Main St', 11: 'US', 12: 'Boston',
               13: '01234', 14: 'MA', 15: 'U1', 16: 'P', 17: '1', 18: '10', 23: 'P/P',
               44: 'INV-' + ref, 46: 'BRK1', 58: 'Books', 60: 'USD', 61: 'FOB',
               63: '1', 64: 'P1', 65: '2', 66: 'EA', 67: 'Books', 71: 'CA', 72: '10', 73: '20',
               80: 'SH1', 111: '1', 112: '1234'}
     values.update(fields or {})
-    for pos, value in values.items():
-        f[pos - 1] = str(value)
-    return ','.join(f)
+    return e2e_host.record('H', 5, ref, 165, values)
 
 
 def freight(ref, fields=None):
@@ -53,81 +41,13 @@ def freight(ref, fields=None):
     return header(ref, values)
 
 
-class Host:
+class FreightHost(e2e_host.Host):
     def __init__(self, root):
-        self.root = root
-        self.dir = os.path.join(root, 'host')
-        subprocess.run([HOSTGEN, 'build', os.path.join(FIXTURES, 'complete', 'host'), self.dir], check=True)
-        for layer in ('zones', 'rating', 'rating_run', os.path.join('freight', 'e2e')):
-            built = os.path.join(root, 'layer-' + layer.replace(os.sep, '-'))
-            subprocess.run([HOSTGEN, 'build', os.path.join(FIXTURES, layer), built], check=True)
-            shutil.copytree(built, self.dir, dirs_exist_ok=True)
-        self.imports = os.path.join(self.dir, 'import')
-        os.makedirs(self.imports)
-        os.makedirs(os.path.join(root, 'run'))
-        os.symlink(PROGRAM, os.path.join(self.dir, 'orderproc'))
-        for engine in ('Quenby.so', 'Marlevo.so'):
-            os.symlink(os.path.join(STANDINS, engine), os.path.join(self.dir, engine))
-        self.log = os.path.join(root, 'log.txt')
-        self.set_ini('AutoImport', 'ImportPath', self.imports)
+        layers = ('zones', 'rating', 'rating_run', os.path.join('freight', 'e2e'))
+        super().__init__(root, PROGRAM, HOSTGEN, FIXTURES, layers, STANDINS)
         self.set_ini('AutoImport', 'AutoPrint', '1')
         self.set_ini('AutoImport', 'SaveErrors', '1')
         self.set_ini('System Directories', 'Rating', os.path.join(self.dir, 'ZNRT') + '/')
-
-    def set_ini(self, section, key, value):
-        path = os.path.join(self.dir, 'TOLVARIN.INI')
-        with open(path, newline='') as f:
-            text = f.read()
-        block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
-        if not block:
-            text = text.rstrip('\r\n') + '\r\n\r\n[%s]\r\n' % section
-            block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
-        body = block.group(0)
-        pattern = re.compile(r'^(%s=).*$' % re.escape(key), re.M)
-        if pattern.search(body):
-            body = pattern.sub(lambda m: m.group(1) + value, body, count=1)
-        else:
-            body = body.rstrip('\r\n') + '\r\n%s=%s\r\n' % (key, value)
-        with open(path, 'w', newline='') as f:
-            f.write(text[:block.start()] + body + text[block.end():])
-
-    def run(self, orders):
-        """One unattended pass; answers (status, processed, errors, order file gone)."""
-        order_file = os.path.join(self.imports, 'ORDER.TXT')
-        with open(order_file, 'w', newline='') as f:
-            f.write('\r\n'.join(orders) + '\r\n')
-        if os.path.exists(self.log):
-            os.remove(self.log)
-        env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
-               'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': os.path.join(self.root, 'journal.txt'),
-               'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin')}
-        out = open(os.path.join(self.root, 'program.out'), 'w')
-        proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
-                                stderr=subprocess.STDOUT)
-        # A safety net for a hung program, not a measure.
-        for _ in range(600):
-            if not os.path.exists(order_file) or proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        gone = not os.path.exists(order_file)
-        time.sleep(0.3)
-        proc.send_signal(signal.SIGTERM)
-        try:
-            status = proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            status = 'hung'
-        text = open(self.log).read() if os.path.exists(self.log) else ''
-        m = re.search(r'Run ended: (\d+) processed, (\d+) errors', text)
-        if not m:
-            print(text)
-        processed, errors = (int(m.group(1)), int(m.group(2))) if m else (None, None)
-        return status, processed, errors, gone
-
-    def rows(self, table):
-        path = os.path.join(self.dir, table + '.DBF')
-        return [{k.upper(): v for k, v in r.items()}
-                for r in DBF(path, ignorecase=True, load=True, ignore_missing_memofile=True).records]
 
     def by_reference(self):
         return {r['REFERENCE0']: r for r in self.rows('SHIPMENT')}
@@ -145,7 +65,7 @@ def main():
     if KEEP and os.path.exists(root):
         shutil.rmtree(root)
     os.makedirs(root, exist_ok=True)
-    host = Host(root)
+    host = FreightHost(root)
     counter = host.bol_counter()
     check(counter == 12, 'the bill-of-lading counter starts at 12')
 
@@ -202,8 +122,8 @@ def main():
 
     if not KEEP:
         shutil.rmtree(root)
-    print('%d failed' % len(failures))
-    return 1 if failures else 0
+    print('%d failed' % len(e2e_host.failures))
+    return 1 if e2e_host.failures else 0
 
 
 if __name__ == '__main__':

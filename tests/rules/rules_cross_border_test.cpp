@@ -18,6 +18,12 @@ std::string E(const std::string &message, int code) { return message + " | " + s
 
 enum class Base { Parcel, Freight, Return };
 
+// A destination beyond North America that the parcel engine reaches.
+void ToBerlin(TShipment &s) {
+  s.ShipToParty.Country = "DE";
+  s.ShipToParty.SetPostalCode("14195");
+}
+
 class CrossBorderRules : public freight_test::CrossBorderHost {
  protected:
   std::unique_ptr<TShipment> Make(Base base) {
@@ -54,10 +60,18 @@ TEST_F(CrossBorderRules, TheShipmentsThatPassEveryRule) {
     }
   }
   auto freight = Make(Base::Freight);
-  freight->ShipToParty.Country = "DE";
-  freight->ShipToParty.SetPostalCode("14195");
+  ToBerlin(*freight);
   EXPECT_EQ(Validate(*freight), Found{});
   EXPECT_EQ(freight->serv_zone, "000") << "no parcel zone for freight";
+}
+
+// Billed to a third party, the receiver, with one change to the bill-to party.
+std::function<void(TShipment &)> ThirdParty(void (*change)(TShipperInfo &)) {
+  return [change](TShipment &s) {
+    s.bill_opt = "TPB";
+    CopyParty(s.ShipToParty, s.BillToParty);
+    change(s.BillToParty);
+  };
 }
 
 TEST_F(CrossBorderRules, EachRuleBrokenAlone) {
@@ -94,47 +108,15 @@ TEST_F(CrossBorderRules, EachRuleBrokenAlone) {
          s.pkg_count = 2;
        },
        {E("Only shipments with a Package Type of Package can have multiple pieces.", 12231)}},
-      {"18 bill-to name", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.Name = "";
-       },
-       {E(M(5293), 12250)}},
-      {"19 bill-to city", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.City = "";
-       },
-       {E(M(5287), 12251)}},
-      {"20 bill-to province", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.Province = "";
-       },
+      {"18 bill-to name", Base::Parcel, ThirdParty([](TShipperInfo &p) { p.Name = ""; }), {E(M(5293), 12250)}},
+      {"19 bill-to city", Base::Parcel, ThirdParty([](TShipperInfo &p) { p.City = ""; }), {E(M(5287), 12251)}},
+      {"20 bill-to province", Base::Parcel, ThirdParty([](TShipperInfo &p) { p.Province = ""; }),
        {E(M(5295), 12252)}},
-      {"21 bill-to address", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.SetAddress(1, "");
-       },
+      {"21 bill-to address", Base::Parcel, ThirdParty([](TShipperInfo &p) { p.SetAddress(1, ""); }),
        {E(M(5286), 12253)}},
       {"22 bill-to country, also a bill-to outside the US", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.Country = "";
-       },
-       {E(M(5294), 12255), E(M(5213), 12212)}},
-      {"23 bill-to postal code", Base::Parcel,
-       [](S s) {
-         s.bill_opt = "TPB";
-         CopyParty(s.ShipToParty, s.BillToParty);
-         s.BillToParty.SetPostalCode("ABCDE");
-       },
+       ThirdParty([](TShipperInfo &p) { p.Country = ""; }), {E(M(5294), 12255), E(M(5213), 12212)}},
+      {"23 bill-to postal code", Base::Parcel, ThirdParty([](TShipperInfo &p) { p.SetPostalCode("ABCDE"); }),
        {E(M(5291), 12256)}},
       {"24 freight collect without an account, also not a US billing option", Base::Parcel,
        [](S s) {
@@ -204,8 +186,7 @@ TEST_F(CrossBorderRules, EachRuleBrokenAlone) {
        {E(pallet + "1.", -1), E(pallet + "2.", -1)}},
       {"48 delivery confirmation beyond the US", Base::Parcel,
        [](S s) {
-         s.ShipToParty.Country = "DE";
-         s.ShipToParty.SetPostalCode("14195");
+         ToBerlin(s);
          s.Packages[0]->DEL_CONF = true;
          s.Packages[0]->DelConfKind = 2;
        },
@@ -287,16 +268,14 @@ TEST_F(CrossBorderRules, EachRuleBrokenAlone) {
        {E(M(5213), 12212)}},
       {"68 billed to a third party outside Canada", Base::Parcel,
        [](S s) {
-         s.ShipToParty.Country = "DE";
-         s.ShipToParty.SetPostalCode("14195");
+         ToBerlin(s);
          s.bill_opt = "TPB";
          CopyParty(s.SoldToParty, s.BillToParty);
        },
        {E(M(5202), 12213)}},
       {"69 free domicile where it is refused", Base::Parcel,
        [](S s) {
-         s.ShipToParty.Country = "DE";
-         s.ShipToParty.SetPostalCode("14195");
+         ToBerlin(s);
          s.bill_opt = "F/D";
        },
        {E(M(5204) + ": F/D", 12215)}},
@@ -437,15 +416,13 @@ TEST_F(CrossBorderRules, EdgesOfThePackageAndBillingRules) {
        {}},
       {"collect outside North America is not tested", Base::Parcel,
        [](TShipment &s) {
-         s.ShipToParty.Country = "DE";
-         s.ShipToParty.SetPostalCode("14195");
+         ToBerlin(s);
          s.bill_opt = "COL";
        },
        {}},
       {"freight collect where the country takes it", Base::Parcel,
        [](TShipment &s) {
-         s.ShipToParty.Country = "DE";
-         s.ShipToParty.SetPostalCode("14195");
+         ToBerlin(s);
          s.bill_opt = "F/C";
        },
        {}},
