@@ -438,6 +438,24 @@ TEST_F(CrossBorderRules, EdgesOfThePackageAndBillingRules) {
   }
 }
 
+TEST_F(CrossBorderRules, AnotherCouriersZonesAreItsOwnNotThoseOfTheEnginesLastShipment) {
+  struct Case {
+    const char *engineHeld, *postal;
+    Found found;
+  } cases[] = {{"10115", "14195", {}}, {"14195", "10115", {E(M(5216), 12210)}}};
+  for (const Case &c : cases) {
+    auto earlier = Make(Base::Parcel);
+    ToBerlin(*earlier);
+    earlier->ShipToParty.SetPostalCode(c.engineHeld);
+    Rated(*earlier);
+    auto s = Make(Base::Parcel);
+    s->CARRIER = 5;
+    ToBerlin(*s);
+    s->ShipToParty.SetPostalCode(c.postal);
+    EXPECT_EQ(Validate(*s), c.found) << "to " << c.postal << " after " << c.engineHeld;
+  }
+}
+
 TEST(SaturdayDeliveryAllowed, OnlyExpressToTheUSWithoutHundredweight) {
   TShipment s;
   EXPECT_TRUE(SaturdayDeliveryAllowed(s, "US", 0));
