@@ -9,7 +9,9 @@
 #include "rating/service_selection.h"
 #include "rating/weights.h"
 #include "rules/pro_numbers.h"
+#include "rules/rule_lookups.h"
 #include "rules/rules_cross_border.h"
+#include "rules/validation.h"
 #include "rules/validation_errors.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
@@ -22,6 +24,12 @@ namespace {
 void NotInBuild(std::atomic<bool> &said, const char *step) {
   if (!said.exchange(true))
     platform::LogWarning(std::string("Not in this build, orders are completed without it: ") + step);
+}
+
+// The rules' lists as the completion keeps them.
+void TakeMessages(const ValidationErrors &errors, TRuleMessages &found) {
+  if (errors.Messages) found.Messages = *errors.Messages;
+  if (errors.Codes) found.Codes = *errors.Codes;
 }
 
 #define ORDERS_NOT_IN_BUILD(step)          \
@@ -39,23 +47,22 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.ShipperUsesElectronicInvoice = [](std::string_view id, bool useMain) {
     return ::ShipperUsesElectronicInvoice(id, useMain);
   };
-  // Without the country rules no destination is known to take electronic
-  // invoices, so none is claimed.
-  s.CountryAllowsEInvoice = [](std::string_view) {
-    ORDERS_NOT_IN_BUILD("The electronic-invoice country check");
-    return false;
-  };
+  s.CountryAllowsEInvoice = [](std::string_view country) { return ::CountryAllowsEInvoice(country); };
   s.RateShipment = [](TShipment &) { ORDERS_NOT_IN_BUILD("Local rating"); };
   s.CalcWeights = [](TShipment &sh) { ::CalcWeights(sh); };
   s.RateUSShipment = [](TShipment &sh, TServiceSlot slot) { ::RateCrossBorderParcel(sh, slot); };
   s.RateLTLShipment = [](TShipment &sh) { ::RateFreightShipment(sh); };
-  s.ValidateParcel = [](TShipment &, TRuleMessages &) { ORDERS_NOT_IN_BUILD("Parcel validation"); };
+  // The further rules only when the main ones found nothing.
+  s.ValidateParcel = [](TShipment &sh, TRuleMessages &found) {
+    ValidationErrors errors;
+    if (!::Validate(sh, errors)) ::ValidateMore(sh, errors);
+    TakeMessages(errors, found);
+  };
   s.ValidateCrossBorder = [](TShipment &sh, TRuleMessages &found, bool autoPrint) {
     ProposePRONumber(sh);
     ValidationErrors errors;
     ValidateNACBShipment(sh, errors, autoPrint);
-    if (errors.Messages) found.Messages = *errors.Messages;
-    if (errors.Codes) found.Codes = *errors.Codes;
+    TakeMessages(errors, found);
   };
   s.NextShipmentID = [](std::string *error) { return ::NextShipmentID(error); };
   s.AssignNumbers = [](TShipment &sh, bool onlyIds, std::string *error) {

@@ -1,10 +1,18 @@
 #pragma once
 // The groups of the parcel validation, in the order it runs them.
+#include "config/services.h"
 #include "rules/rule_table.h"
 
+// Validate once the services that reach the destination are known: the slot
+// of srv_lvl (in the US-side code set when UsCodes) and its availability go
+// into the context, then the three groups run.
+bool ValidateWithServices(TShipment &Shipment, ValidationErrors &Errors, const TServices &Services, bool UsCodes);
+// The province of every Canadian party but the shipper, from its postal code.
+void DeriveProvinces(TShipment &Shipment);
+
 // Destination, description, addresses, packages, references, services,
-// containers and return services. Sets the slot, its availability and the
-// home country in the context, and the shipment's HasCOD.
+// containers and return services. Sets the home country in the context and
+// the shipment's HasCOD.
 void CheckParcelRules(RuleContext &c);
 // Billing, payers, Saturday delivery, C.O.D., entry and clearance options,
 // consolidated clearance and Tradequill.

@@ -9,6 +9,7 @@
 #include "config/shipping_terms.h"
 #include "platform/dates.h"
 #include "platform/utility.h"
+#include "rating/service_selection.h"
 #include "rules/rule_groups.h"
 #include "rules/rule_lookups.h"
 #include "rules/validation.h"
@@ -237,19 +238,11 @@ bool SoldToIsBlank(const TShipperInfo &p) {
 
 bool CopyBlankSoldTo(TShipment &Shipment) {
   TShipperInfo &to = Shipment.SoldToParty;
-  const TShipperInfo &from = Shipment.ShipToParty;
   if (!SoldToIsBlank(to)) return false;
-  to.Name = from.Name;
-  to.Contact = from.Contact;
-  to.Account = from.Account;
-  for (int i = 1; i <= 3; ++i) to.SetAddress(i, from.GetAddress(i));
-  to.SetPostalCode(from.PostalCode);
-  to.City = from.City;
-  to.Province = from.Province;
-  to.Country = from.Country;
-  to.Phone = from.Phone;
-  to.TaxId = from.TaxId;
-  to.CustomerId = from.CustomerId;
+  // Everything of the ship-to but its fax, which a blank sold-to keeps.
+  const std::string fax = to.Fax;
+  CopyParty(Shipment.ShipToParty, to);
+  to.Fax = fax;
   return true;
 }
 

@@ -2,7 +2,6 @@
 // containers and return services: the first rules of a parcel shipment.
 #include "config/postal_codes.h"
 #include "platform/utility.h"
-#include "rating/service_selection.h"
 #include "rating/weights.h"
 #include "rules/rule_groups.h"
 #include "rules/rule_lookups.h"
@@ -185,24 +184,12 @@ std::string HomeCountry(C c) {
   return c.Set.MultiShipper ? ShipperRowCountry(c.S.ShipperParty.ShipperId) : c.Set.OwnShipperCountry;
 }
 
-void DeriveProvinces(TShipment &s) {
-  for (TShipperInfo *party : {&s.ShipToParty, &s.SoldToParty, &s.BillToParty, &s.DutyPayerParty})
-    if (party->Country == "CA") party->Province = ProvinceFromPostal(party->PostalCode);
-}
-
 }  // namespace
 
 void CheckRequiredReferences(RuleContext &c) { CheckRules(kReferenceRules, c); }
 
 void CheckParcelRules(RuleContext &c) {
   TShipment &s = c.S;
-  DeriveProvinces(s);
-  {
-    TServices services;
-    const bool usCodes = LoadServices(s, services);
-    c.Slot = TServices::SlotOfServiceCodeFor(usCodes, s.srv_lvl);
-    c.SlotAvailable = c.Slot < kNoServiceSlot && (services.Available >> c.Slot & 1) != 0;
-  }
   CheckRules(kDestinationRules, c);
   CheckParty(s.ShipToParty, kShipToRules, c);
   if (c.Set.Reseller)

@@ -28,13 +28,20 @@ def check(ok, what):
         failures.append(what)
 
 
-def header(ref, fields=None):
-    """A version-3 H record of a domestic parcel order with one 2.25 lb package."""
-    f = [''] * 104
-    f[0], f[1], f[2] = 'H', '3', ref
+def header(ref, fields=None, version='4'):
+    """An H record (version 4 unless asked) of a prepaid domestic parcel order with one 2.25 lb package,
+    billed to the shipper, that passes the carrier's rules."""
     values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6135550100', 8: '1 Main St', 11: 'CA', 12: 'Toronto',
-              13: 'M5V 2T6', 14: 'ON', 15: '11', 16: 'P', 17: '1', 18: '2.25'}
+              13: 'M5V 2T6', 14: 'ON', 15: '11', 16: 'P', 17: '1', 18: '2.25',
+              23: 'PRE', 25: 'Main Shipper', 26: '4RT52X', 29: '1 Sussex Dr', 32: 'CA', 33: 'K1A 0B1',
+              34: 'Ottawa', 35: 'ON', 111: '0', 141: '1', 142: '1'}
+    if 99 in (fields or {}):
+        # A return names its shipper: the installation's own is filled in only without one.
+        values.update({81: '4RT52X', 82: 'Main Shipper', 83: 'Sam', 84: '6135550199', 86: '1 Sussex Dr', 89: 'CA', 90: 'Ottawa',
+                       91: 'K1A 0B1', 92: 'ON'})
     values.update(fields or {})
+    f = [''] * max([145] + list(values))
+    f[0], f[1], f[2] = 'H', version, ref
     for pos, value in values.items():
         f[pos - 1] = str(value)
     return ','.join(f)

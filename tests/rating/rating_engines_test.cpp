@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rating/rating_engine_test_host.h"
+#include "rating/importer_rating.h"
 #include "rating/rating_engines.h"
 #include "rating/weights.h"
 #include "shipments/shipment.h"
@@ -293,6 +294,69 @@ TEST(RatingEngines, AnEngineThatCannotBeUsedRatesNothing) {
     EXPECT_NE(engineLines[0].find("The parcel rating engine " + file + " is not used ("), std::string::npos);
     EXPECT_NE(engineLines[0].find(c.reason), std::string::npos) << engineLines[0];
   }
+}
+
+// New York has slots 5 and 6 only; 20 x 10 x 10 in of 10 lb, billable 15 lb.
+std::unique_ptr<TShipment> NewYork() {
+  auto s = CrossBorder("10001", "US", "NY");
+  TPackage &p = AddPackage(*s, 10);
+  p.LENGTH = 20;
+  p.WIDTH = p.HEIGHT = 10;
+  return s;
+}
+
+TEST(ImporterRating, WithoutVelmarchNBTheOrdersSlotIsRated) {
+  EngineInstallation host;
+  auto s = NewYork();
+  CalcWeights(*s);
+  RateCrossBorderParcel(*s, 1);
+  EXPECT_EQ(s->srv_lvl, "U1");
+  EXPECT_EQ(s->pub_charge, 0);  // express does not reach New York
+}
+
+TEST(ImporterRating, UnderVelmarchNBTheSlotFinallyChosenIsRated) {
+  EngineInstallation host({{"System Settings", "VelmarchNB", "1"}});
+  auto s = NewYork();
+  CalcWeights(*s);
+  host.ForgetJournal();
+  RateCrossBorderParcel(*s, 1);
+  EXPECT_EQ(s->srv_lvl, "U5");
+  EXPECT_EQ(s->zone, 7);
+  // Standard, zone 7: 12 + 0.8 x 15 + 0.5 x 7 = 27.5; negotiated 22.5; marked-up 37.5.
+  EXPECT_FLOAT_EQ(s->pub_charge, 27.5f);
+  EXPECT_FLOAT_EQ(s->charge, 22.5f);
+  EXPECT_FLOAT_EQ(s->mu_charge, 37.5f);
+  const std::vector<std::string> details = host.Lines("SetShipPkgDetails");
+  ASSERT_EQ(details.size(), 3u);  // the order's slot, the zones' set-up, the slot chosen
+  EXPECT_EQ(details[0].rfind("Quenby\tSetShipPkgDetails\t1\t1\t", 0), 0u);
+  EXPECT_EQ(details[2].rfind("Quenby\tSetShipPkgDetails\t1\t5\t", 0), 0u);
+}
+
+void FreightShipperOfTheTest(std::string_view dir, std::string_view id, TShipperInfo &party) {
+  party.Clear();
+  if (id != "SH1" || dir.empty()) return;
+  party.SetPostalCode("K2P 1L4");
+  party.FreightClass = 70;
+}
+
+TEST(ImporterRating, FreightTakesTheFreightShippersClassAndOrigin) {
+  EngineInstallation host;
+  SetFreightShipperLoader(&FreightShipperOfTheTest);
+  TShipment s;
+  s.CARRIER = 2;
+  s.bill_opt = "PRE";
+  s.ShipperParty.ShipperId = "SH1";
+  s.ShipToParty.Province = "NY";
+  s.tot_wgt = 500;
+  host.ForgetJournal();
+  RateFreightShipment(s);
+  SetFreightShipperLoader(nullptr);
+  EXPECT_FLOAT_EQ(s.CLASS, 70);
+  // 500 lb at class 70: 40 x 5 x 0.7 = 140 and 34 x 5 x 0.7 = 119 below the minimum 150; 46 x 5 x 0.7 = 161.
+  EXPECT_FLOAT_EQ(s.pub_charge, 150);
+  EXPECT_FLOAT_EQ(s.charge, 150);
+  EXPECT_FLOAT_EQ(s.mu_charge, 161);
+  EXPECT_EQ(host.Lines("Rate"), std::vector<std::string>{"Marlevo\tRate\tK2P 1L4\tNY\t70\t500\t=1\t150\t150\t161\t25"});
 }
 
 }  // namespace
