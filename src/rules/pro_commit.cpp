@@ -26,14 +26,15 @@ enum class CommitFailure { Open, Lock, Write };
 std::string CommitFailureText(CommitFailure failure, const RuleSettings &settings) {
   switch (failure) {
     case CommitFailure::Open:
-      return PickLanguageText(settings.Language, "The table TRUCK could not be opened; the PRO number was not recorded.",
+      return PickLanguageText(settings.Language,
+                              "The table TRUCK could not be opened; the PRO number was not recorded.",
                               "La table TRUCK n'a pas pu être ouverte; le numéro PRO n'a pas été enregistré.");
     case CommitFailure::Lock:
       return PickLanguageText(settings.Language,
                               "The PRO number's row in TRUCK is locked by another user; the PRO number was not "
                               "recorded.",
-                              "La ligne du numéro PRO dans TRUCK est verrouillée par un autre utilisateur; le numéro "
-                              "PRO n'a pas été enregistré.");
+                              "La ligne du numéro PRO dans TRUCK est verrouillée par un autre utilisateur; le "
+                              "numéro PRO n'a pas été enregistré.");
     case CommitFailure::Write:
       break;
   }

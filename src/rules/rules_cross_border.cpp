@@ -120,7 +120,9 @@ const TRule kEnvelopeAndDestinationRules[] = {
 };
 
 const TRule kShipToRules[] = {
-    {[](C c) { return c.S.RS == 0 && ShipTo(c) == "PR" && IsVagueDescription(c.S, ShipTo(c), c.S.customs_d, false, c.Set); },
+    {[](C c) {
+       return c.S.RS == 0 && ShipTo(c) == "PR" && IsVagueDescription(c.S, ShipTo(c), c.S.customs_d, false, c.Set);
+     },
      Numbered(5499, "Description invalid, please be more specific."), 12999},
     {[](C c) { return Blank(c.S.ShipToParty.City) && InNorthAmerica(ShipTo(c)); }, Numbered(5208), 12200},
     {[](C c) { return Blank(c.S.ShipToParty.Province) && InNorthAmerica(ShipTo(c)); }, Numbered(5224), 12201},

@@ -187,7 +187,12 @@ TEST_F(ProNumbers, TheCheckReportsEveryMismatchInOrder) {
     Messages messages;
   } cases[] = {
       {"a PRO in use that fits", [](TShipment &s) { s.TRUCK_NO = "9310300123400007"; }, {}},
-      {"trimmed and upper-cased first", [](TShipment &s) { s.TRUCK_NO = " short "; s.curr_type = "GBP"; s.cst_broker = "BRK5"; },
+      {"trimmed and upper-cased first",
+       [](TShipment &s) {
+         s.TRUCK_NO = " short ";
+         s.curr_type = "GBP";
+         s.cst_broker = "BRK5";
+       },
        {kJxrAccount}},
       {"a shipper without a freight account: nothing else is tested",
        [](TShipment &s) {
@@ -350,7 +355,8 @@ TEST_F(ProNumbers, ARowOpenedMeanwhileForAnotherCurrencyIsNotJoined) {
 // Holds a record lock from a handle of its own, as another workstation would.
 class HeldLock {
  public:
-  HeldLock(const std::string &path, const char *tag, const char *key, long recno) : t_(mOpen(CodeBaseHandle, path, tag)) {
+  HeldLock(const std::string &path, const char *tag, const char *key, long recno)
+      : t_(mOpen(CodeBaseHandle, path, tag)) {
     ok_ = (key ? d4seek(t_, key) : d4go(t_, recno)) == r4success && d4lock(t_, d4recNo(t_)) == r4success;
   }
   ~HeldLock() {

@@ -45,7 +45,8 @@ class CrossBorderRules : public freight_test::CrossBorderHost {
     ValidationErrors errors;
     const bool added = ValidateNACBShipment(s, errors, true);
     Found found;
-    for (size_t i = 0; i < errors.Count(); ++i) found.push_back(E((*errors.Messages)[i], std::stoi((*errors.Codes)[i])));
+    for (size_t i = 0; i < errors.Count(); ++i)
+      found.push_back(E((*errors.Messages)[i], std::stoi((*errors.Codes)[i])));
     EXPECT_EQ(added, !found.empty());
     return found;
   }
