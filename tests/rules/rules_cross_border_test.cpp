@@ -369,12 +369,13 @@ TEST_F(CrossBorderRules, SettingsThatChangeTheRules) {
        {}},
   };
   for (const Case &c : cases) {
+    // A fresh installation for each, the engine started over it.
+    TearDown();
     SetUp();
     Restart(c.settings);
     auto s = Make(c.base);
     c.change(*s);
     EXPECT_EQ(Validate(*s), c.found) << c.what;
-    TearDown();
   }
 }
 
