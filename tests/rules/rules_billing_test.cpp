@@ -5,6 +5,7 @@
 namespace {
 
 using rulestest::BreakCase;
+using rulestest::First;
 using rulestest::CheckParcel;
 using rulestest::PassingShipment;
 using rulestest::RulesTest;
@@ -13,7 +14,6 @@ using rulestest::ToBuffalo;
 using rulestest::ToCountry;
 using S = TShipment;
 
-TPackage &First(S &s) { return *s.Packages[0]; }
 
 void Account(TShipperInfo &p, const char *account) { p.Account = account; }
 

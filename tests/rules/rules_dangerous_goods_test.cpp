@@ -4,6 +4,7 @@
 namespace {
 
 using rulestest::BreakCase;
+using rulestest::First;
 using rulestest::CheckParcel;
 using rulestest::PassingShipment;
 using rulestest::RulesTest;
@@ -11,7 +12,6 @@ using rulestest::ToBuffalo;
 using rulestest::ToCountry;
 using S = TShipment;
 
-TPackage &First(S &s) { return *s.Packages[0]; }
 TIDGReference &Ref(S &s, int i = 0) { return *First(s).GetDG(i); }
 
 TIDGReference GroundReference() {

@@ -4,6 +4,7 @@
 namespace {
 
 using rulestest::BreakCase;
+using rulestest::First;
 using rulestest::CheckMore;
 using rulestest::PassingShipment;
 using rulestest::RulesTest;
@@ -12,7 +13,6 @@ using rulestest::ToBuffalo;
 using S = TShipment;
 using V = std::vector<std::string>;
 
-TPackage &First(S &s) { return *s.Packages[0]; }
 
 // A sold-to of its own, so that its rules run.
 void OwnSoldTo(S &s) {

@@ -5,6 +5,7 @@
 namespace {
 
 using rulestest::BreakCase;
+using rulestest::First;
 using rulestest::CheckParcel;
 using rulestest::PassingShipment;
 using rulestest::RulesTest;
@@ -13,7 +14,6 @@ using rulestest::ToCountry;
 using S = TShipment;
 using V = std::vector<std::string>;
 
-TPackage &First(S &s) { return *s.Packages[0]; }
 
 // A 200 lb pallet of 2 pieces by express saver to Buffalo.
 void Pallet(S &s) {

@@ -72,6 +72,8 @@ inline std::unique_ptr<TShipment> PassingShipment() {
   return s;
 }
 
+inline TPackage &First(TShipment &s) { return *s.Packages[0]; }
+
 // The same to Buffalo, with the commercial invoice the border needs.
 inline void ToBuffalo(TShipment &s) {
   SetParty(s.ShipToParty, "C2", "B12345", "Buyer Corp", "2 Elm St", "14201", "Buffalo", "NY", "US");
