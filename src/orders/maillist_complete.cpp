@@ -100,18 +100,18 @@ void TMailList::SaveRecord(bool Failed, const std::string &ErrorText) {
     numbered = NumberIdsOnly(s, steps, error);
   } else {
     numbered = steps.AssignNumbers(s, false, &error);
-    if (!numbered) {
+    const char *failure = nullptr;
+    if (!numbered) failure = "the shipment could not be numbered";
+    else if (s.CARRIER >= 1 && !steps.CommitPRONumber(s, &error)) failure = "the PRO number could not be recorded";
+    if (failure) {
       // No numbers to be had (a counter locked too long): kept as an error
       // shipment with the numbering's message.
-      LogFailure(s, "the shipment could not be numbered", error);
+      LogFailure(s, failure, error);
       ClearTrackingNumbers(s);
       SaveRecord(true, error);
       return;
     }
-    if (s.CARRIER >= 1) {
-      steps.CommitPRONumber(s);
-      if (ChargesToZero(s.bill_opt)) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
-    }
+    if (s.CARRIER >= 1 && ChargesToZero(s.bill_opt)) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
   const bool saved = numbered && steps.SaveShipment(s, settings.DataDir);
   if (!saved) {

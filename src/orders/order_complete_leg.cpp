@@ -127,17 +127,18 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Printed:
       break;
   }
-  if (!steps.AssignNumbers(s, false, &error)) {
-    // Numbers not to be had (a counter locked too long): the order is kept as
-    // an error shipment with the numbering's message, without the tracking
-    // numbers drawn so far.
-    LogFailure(s, "the shipment could not be numbered", error);
+  // Numbers not to be had (a counter or the PRO number's row locked too
+  // long): the order is kept as an error shipment with the numbering's
+  // message, without the tracking numbers drawn so far.
+  auto keepAsError = [&](const char *what) {
+    LogFailure(s, what, error);
     ClearTrackingNumbers(s);
     const TSaveWay fallback = ChooseSaveWay(true, Order.DiscardErrors, s.Packages.size(), 0, true);
     return SaveLeg(Order, fallback, error, Settings);
-  }
+  };
+  if (!steps.AssignNumbers(s, false, &error)) return keepAsError("the shipment could not be numbered");
   if (s.CARRIER >= 1) {
-    steps.CommitPRONumber(s);
+    if (!steps.CommitPRONumber(s, &error)) return keepAsError("the PRO number could not be recorded");
     if (s.BILL_FRT != 1) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
   result.Saved = steps.SaveShipment(s, Settings.DataDir);

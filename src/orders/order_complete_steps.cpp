@@ -10,8 +10,11 @@
 #include "rating/local_rating.h"
 #include "rating/service_selection.h"
 #include "rating/weights.h"
+#include "rules/pro_numbers.h"
 #include "rules/rule_lookups.h"
+#include "rules/rules_cross_border.h"
 #include "rules/validation.h"
+#include "rules/validation_errors.h"
 #include "shipments/dg_document_type.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment.h"
@@ -25,12 +28,14 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
     platform::LogWarning(std::string("Not in this build, orders are completed without it: ") + step);
 }
 
+// The rules' lists as the completion keeps them.
 #define ORDERS_NOT_IN_BUILD(step)          \
   [] {                                     \
     static std::atomic<bool> said{false};  \
     NotInBuild(said, step);                \
   }()
 
+// The messages and codes of one validation, after those already found.
 void AppendFound(const ValidationErrors &errors, TRuleMessages &found) {
   if (errors.Messages) found.Messages.insert(found.Messages.end(), errors.Messages->begin(), errors.Messages->end());
   if (errors.Codes) found.Codes.insert(found.Codes.end(), errors.Codes->begin(), errors.Codes->end());
@@ -56,8 +61,11 @@ TOrderCompletionSteps ProgramCompletionSteps() {
     if (!::Validate(sh, errors)) ::ValidateMore(sh, errors);
     AppendFound(errors, found);
   };
-  s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {
-    ORDERS_NOT_IN_BUILD("Cross-border validation");
+  s.ValidateCrossBorder = [](TShipment &sh, TRuleMessages &found, bool autoPrint) {
+    ProposePRONumber(sh);
+    ValidationErrors errors;
+    ValidateNACBShipment(sh, errors, autoPrint);
+    AppendFound(errors, found);
   };
   s.NextShipmentID = [](std::string *error) { return ::NextShipmentID(error); };
   s.AssignNumbers = [](TShipment &sh, bool onlyIds, std::string *error) {
@@ -69,7 +77,7 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.SaveOverwritingByReference = [](TShipment &sh, std::string_view dir) {
     return ::SaveOverwritingByReference(sh, dir, "SHIPMENT", "PACKAGE", "DANGER", "INVOICE");
   };
-  s.CommitPRONumber = [](TShipment &) { ORDERS_NOT_IN_BUILD("Freight PRO numbering"); };
+  s.CommitPRONumber = [](TShipment &sh, std::string *error) { return ::CommitPRONumber(sh, true, error); };
   s.Print = [](const TPrintRequest &) { ORDERS_NOT_IN_BUILD("The print dispatcher"); };
   s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
     return int32_t{::DGDocumentType(origin, destination, service)};

@@ -65,7 +65,9 @@ struct TOrderCompletionSteps {
   std::function<bool(TShipment &, bool OnlyIds, std::string *Error)> AssignNumbers;
   std::function<bool(TShipment &, std::string_view Dir)> SaveShipment;
   std::function<bool(TShipment &, std::string_view Dir)> SaveOverwritingByReference;
-  std::function<void(TShipment &)> CommitPRONumber;
+  // Records the PRO number (and an LTL number) of a cross-border shipment
+  // about to be printed; false, with Error, when it could not.
+  std::function<bool(TShipment &, std::string *Error)> CommitPRONumber;
   // Printing and the after-save updates of a printed shipment.
   std::function<void(const TPrintRequest &)> Print;
   std::function<int32_t(std::string_view ShipperCountry, std::string_view ShipToCountry, std::string_view Service)>

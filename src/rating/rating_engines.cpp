@@ -5,11 +5,12 @@
 #include "config/settings.h"
 #include "platform/utility.h"
 #include "rating/rating_engine_state.h"
+#include "shipments/freight_shipper.h"
 #include "shipments/shipment.h"
 
 namespace {
 
-TFreightShipperLoader freightShipperLoader = nullptr;
+TFreightShipperLoader freightShipperLoader = LoadFreightShipper;
 
 }  // namespace
 

@@ -63,8 +63,7 @@ void CheckUSAdditionals(std::string_view PostalCode, bool &FirstService, bool &S
 }  // namespace parcel_engine
 
 // The freight shipper of a shipper id from the data directory (the NRV table);
-// installed by the freight unit at start-up. Until one is installed the party
-// is left as it is.
+// LoadFreightShipper unless a test installs another.
 using TFreightShipperLoader = void (*)(std::string_view Directory, std::string_view ShipperId, TShipperInfo &Party);
 void SetFreightShipperLoader(TFreightShipperLoader Loader);
 // FreightShipperParty of the shipment from the data directory and its shipper's id.

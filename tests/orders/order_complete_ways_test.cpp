@@ -107,7 +107,13 @@ class CompleteTest : public ::testing::Test {
     };
     s.SaveShipment = [this](TShipment &sh, std::string_view) { return Record(sh, "plain"); };
     s.SaveOverwritingByReference = [this](TShipment &sh, std::string_view) { return Record(sh, "overwrite"); };
-    s.CommitPRONumber = [this](TShipment &) { calls.push_back("CommitPRONumber"); };
+    s.CommitPRONumber = [this](TShipment &sh, std::string *error) {
+      calls.push_back("CommitPRONumber");
+      if (!failCommit) return true;
+      sh.TRUCK_NO.clear();
+      if (error) *error = "the PRO number's row is locked";
+      return false;
+    };
     s.Print = [this](const TPrintRequest &r) { prints.push_back(r); };
     s.DGDocumentType = [](std::string_view, std::string_view, std::string_view) { return int32_t{1}; };
     s.AfterShipmentSaved = [this](std::string_view ship, std::string_view pkg, int32_t id) {
@@ -175,7 +181,7 @@ class CompleteTest : public ::testing::Test {
   std::string ruleMessage = "Weight is missing";
   std::string serviceAfterSelection;
   bool shipperEInvoice = false, countryEInvoice = false, eInvoiceSeen = false;
-  bool failNextId = false, failFullNumbering = false, failSave = false, fullNumbering = false;
+  bool failNextId = false, failFullNumbering = false, failSave = false, fullNumbering = false, failCommit = false;
   int32_t lastId = 100;
 
  private:
@@ -387,6 +393,21 @@ TEST_F(CompleteTest, FailedNumberingOfAPrintedShipmentKeepsItAsErrorWithoutTrack
   EXPECT_EQ(legs[0].how, "overwrite");
   EXPECT_EQ(legs[0].err_stat, "E");
   EXPECT_EQ(legs[0].err_code, "the tracking serial is locked");
+  EXPECT_EQ(legs[0].trackNos, std::vector<std::string>{""});
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(prints.empty());
+}
+
+TEST_F(CompleteTest, APRONumberNotRecordedKeepsTheOrderAsErrorWithoutTrackingNumbers) {
+  order->AutoPrint = true;
+  Shipment().CARRIER = 2;
+  Shipment().TRUCK_NO = "9310300123400042";
+  failCommit = true;
+  order->CompleteShipment();
+  ASSERT_EQ(legs.size(), 1u);
+  EXPECT_EQ(legs[0].how, "overwrite");
+  EXPECT_EQ(legs[0].err_stat, "E");
+  EXPECT_EQ(legs[0].err_code, "the PRO number's row is locked");
   EXPECT_EQ(legs[0].trackNos, std::vector<std::string>{""});
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE(prints.empty());

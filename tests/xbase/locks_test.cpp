@@ -126,4 +126,33 @@ TEST_F(Locks, LocksSitAtTheFoxProOffsets) {
   close(other);
 }
 
+TEST_F(Locks, ATableOpensWhileAnotherProcessAppends) {
+  const std::string path = dir_ / "COUNTER";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    CODE4 db = OpenData();
+    DATA4 t = mOpen(db, path, nullptr);
+    int failures = t == nullptr ? 1 : 0;
+    for (int i = 0; t && i < 3000; ++i)
+      if (d4appendBlank(t) != 0 || !ireplace(t, "CNT", i)) ++failures;
+    d4close(t);
+    CloseData(db);
+    _exit(failures == 0 ? 0 : 1);
+  }
+  int failedOpens = 0;
+  std::string reason;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    DATA4 t = mOpen(db_, path, nullptr);
+    if (t == nullptr) {
+      ++failedOpens;
+      reason = code4lastError(db_);
+    }
+    d4close(t);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failedOpens, 0) << reason;
+}
+
 }  // namespace

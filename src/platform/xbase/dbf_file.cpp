@@ -92,17 +92,19 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
 }
 
 bool DbfFile::ParseHeader(std::string &err) {
+  // The header before the size: an append writes its record before the
+  // count, so a size read afterwards always holds the records counted.
+  unsigned char h[32];
+  if (!PreadAll(fd_, h, 32, 0)) {
+    err = "truncated header";
+    return false;
+  }
   struct stat st {};
   if (fstat(fd_, &st) != 0) {
     err = "cannot read the file size";
     return false;
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  unsigned char h[32];
-  if (size < 32 || !PreadAll(fd_, h, 32, 0)) {
-    err = "truncated header";
-    return false;
-  }
   version_ = h[0];
   if (!KnownVersion(version_)) {
     err = "not a dBASE table (version byte " + std::to_string(version_) + ")";

@@ -1,0 +1,413 @@
+// PRO numbers: the proposal, the check and the commit to TRUCK with its
+// bill-of-lading draws.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "freight_test_host.h"
+#include "platform/xbase/xbase_admin.h"
+#include "rules/pro_numbers.h"
+#include "rules/validation_errors.h"
+#include "shipments/shipment.h"
+
+namespace {
+
+using freight_test::FreightHost;
+using Messages = std::vector<std::string>;
+
+constexpr const char *kVelmarchAccount = "Velmarch Account must match previous PRO Number.";
+constexpr const char *kJxrAccount = "QOR JXR Account must match previous PRO Number.";
+constexpr const char *kCurrency = "Currency type must match previous PRO Number.";
+constexpr const char *kBroker = "Broker code must match previous PRO Number.";
+constexpr const char *kIncomplete = "Truck or PRO Number information is incomplete.";
+
+// A cross-border parcel of SH1 (freight account 1234) to the sold-to party
+// of the fixture's first shipment under PRO 7.
+void CrossBorderParcel(TShipment &s) {
+  s.CARRIER = 1;
+  s.ShipperParty.ShipperId = "SH1";
+  s.NRV_ACCTNO = "1234";
+  s.curr_type = "USD";
+  s.cst_broker = "BRK1";
+  s.ShipToParty.Country = "US";
+  TShipperInfo &so = s.SoldToParty;
+  so.TaxId = "TX1";
+  so.Name = "Buyer Inc";
+  so.Contact = "Cy";
+  so.Phone = "2065550111";
+  so.SetAddress(1, "5 Market St");
+  so.Country = "US";
+  so.SetPostalCode("98101");
+  so.City = "Seattle";
+  so.Province = "WA";
+}
+
+Messages Check(const TShipment &s) {
+  ValidationErrors errors;
+  const bool added = CheckPRONumber(s, errors);
+  EXPECT_EQ(added, !errors.Empty());
+  if (errors.Codes) {
+    for (const std::string &code : *errors.Codes) EXPECT_EQ(code, "0");
+  }
+  return errors.Messages ? *errors.Messages : Messages{};
+}
+
+class ProNumbers : public FreightHost {
+ protected:
+  // What saving the shipment leaves for the sold-to comparison of later ones.
+  void RecordSaved(const TShipment &s) const {
+    DATA4 t = mOpen(CodeBaseHandle, Table("SHIPMENT"), nullptr);
+    const TShipperInfo &so = s.SoldToParty;
+    const bool ok = d4appendBlank(t) == r4success && replace(t, "TRUCK_NO", s.TRUCK_NO) &&
+                    replace(t, "so_taxid", so.TaxId) && replace(t, "so_name", so.Name) &&
+                    replace(t, "so_contact", so.Contact) && replace(t, "so_phone", so.Phone) &&
+                    replace(t, "so_addr1", so.GetAddress(1)) && replace(t, "so_country", so.Country) &&
+                    replace(t, "so_postal", so.PostalCode) && replace(t, "so_city", so.City) &&
+                    replace(t, "so_prov", so.Province);
+    EXPECT_TRUE(ok);
+    d4close(t);
+  }
+  std::string RowOf(const std::string &pro) const {
+    for (const std::string &row : TruckRows())
+      if (row.rfind(pro + "|", 0) == 0) return row;
+    return "<none>";
+  }
+};
+
+TEST_F(ProNumbers, OrdersTravelUnderTheirProNumbers) {
+  struct Scenario {
+    const char *what;
+    std::function<void(TShipment &)> order;  // on top of the cross-border parcel
+    int shipments = 1;                        // orders of this kind, one after the other
+    bool propose = true;
+    std::string proposed;   // TRUCK_NO of the last order after its proposal
+    Messages messages;      // its check
+    std::string truckNo;    // after its commit (no commit when the check failed)
+    std::string ltlNo;
+    int32_t counter;        // BOL_NUM afterwards (41 before)
+    std::string row;        // the TRUCK row of its PRO number
+    size_t rows;            // TRUCK rows afterwards (5 before)
+  } scenarios[] = {
+      {"an order's own PRO is replaced by the row of its shipper, broker and currency",
+       [](TShipment &s) { s.TRUCK_NO = "ORDERPRO"; }, 1, true, "9310300123400007", {}, "9310300123400007", "", 41,
+       "9310300123400007|SH1|USD|BRK1|1|", 5},
+      {"a new PRO is the next bill of lading: account 1234, number 42",
+       [](TShipment &s) {
+         s.TRUCK_NO = "ORDERPRO";
+         s.curr_type = "CAD";
+         s.cst_broker = "BRK9";
+       },
+       1, true, "9310300123400042", {}, "9310300123400042", "", 42, "9310300123400042|SH1|CAD|BRK9|1|", 6},
+      {"two shipments of one shipper, broker and currency share the first one's new PRO",
+       [](TShipment &s) {
+         s.curr_type = "CAD";
+         s.cst_broker = "BRK9";
+       },
+       2, true, "9310300123400042", {}, "9310300123400042", "", 42, "9310300123400042|SH1|CAD|BRK9|1|", 6},
+      {"a postal-courier row takes the currency and broker of a later shipment not by the postal courier",
+       [](TShipment &s) {
+         s.TRUCK_NO = "9310300123400009";
+         s.cst_broker = "BRK7";
+       },
+       1, false, "9310300123400009", {}, "9310300123400009", "", 41, "9310300123400009|SH1|USD|BRK7|1|", 5},
+      {"a shipment by the postal courier opens its row without currency or broker",
+       [](TShipment &s) {
+         s.CARRIER = 3;
+         s.cst_broker = "BRK9";
+       },
+       1, true, "9310300123400042", {}, "9310300123400042", "", 42,
+       "9310300123400042|SH1||USPSMAIL - NO BROKER|1|", 6},
+      {"PRO characters 6 to 11 that are not the padded account give the account message",
+       [](TShipment &s) {
+         s.curr_type = "EUR";
+         s.cst_broker = "BRK4";
+       },
+       1, true, "9310399999900013", {kJxrAccount}, "", "", 41, "9310399999900013|SH1|EUR|BRK4|0|", 5},
+      {"a PRO shorter than those characters mismatches too",
+       [](TShipment &s) {
+         s.curr_type = "GBP";
+         s.cst_broker = "BRK5";
+       },
+       1, true, "SHORT", {kJxrAccount}, "", "", 41, "SHORT|SH1|GBP|BRK5|0|", 5},
+      {"a return service commits nothing",
+       [](TShipment &s) {
+         s.CARRIER = 2;
+         s.RS = 1;
+         s.LTL_NO = "OLD";
+       },
+       1, true, "9310300123400007", {}, "", "", 41, "9310300123400007|SH1|USD|BRK1|1|", 5},
+      {"an LTL shipment with a new PRO advances the counter by two",
+       [](TShipment &s) {
+         s.CARRIER = 2;
+         s.curr_type = "CAD";
+         s.cst_broker = "BRK9";
+       },
+       1, true, "9310300123400042", {}, "9310300123400042", "9310300123400043", 43,
+       "9310300123400042|SH1|CAD|BRK9|1|9310300123400043", 6},
+      {"an LTL shipment under a PRO in use draws its LTL number alone",
+       [](TShipment &s) { s.CARRIER = 2; }, 1, true, "9310300123400007", {}, "9310300123400007",
+       "9310300123400042", 42, "9310300123400007|SH1|USD|BRK1|1|9310300123400042", 5},
+  };
+  for (const Scenario &c : scenarios) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (int n = 1; n <= c.shipments; ++n) {
+      TShipment s;
+      CrossBorderParcel(s);
+      c.order(s);
+      if (c.propose) ProposePRONumber(s);
+      if (n < c.shipments) {
+        EXPECT_EQ(Check(s), Messages{});
+        std::string error;
+        EXPECT_TRUE(CommitPRONumber(s, true, &error)) << error;
+        RecordSaved(s);
+        continue;
+      }
+      EXPECT_EQ(s.TRUCK_NO, c.proposed);
+      const Messages found = s.RS == 0 ? Check(s) : Messages{};
+      EXPECT_EQ(found, c.messages);
+      if (found.empty()) {
+        std::string error;
+        EXPECT_TRUE(CommitPRONumber(s, true, &error)) << error;
+        EXPECT_EQ(s.TRUCK_NO, c.truckNo);
+        EXPECT_EQ(s.LTL_NO, c.ltlNo);
+      }
+    }
+    EXPECT_EQ(BolCounter(), c.counter);
+    EXPECT_EQ(RowOf(c.proposed), c.row);
+    EXPECT_EQ(TruckRows().size(), c.rows);
+  }
+}
+
+TEST_F(ProNumbers, TheCheckReportsEveryMismatchInOrder) {
+  struct Case {
+    const char *what;
+    std::function<void(TShipment &)> order;
+    Messages messages;
+  } cases[] = {
+      {"a PRO in use that fits", [](TShipment &s) { s.TRUCK_NO = "9310300123400007"; }, {}},
+      {"trimmed and upper-cased first",
+       [](TShipment &s) {
+         s.TRUCK_NO = " short ";
+         s.curr_type = "GBP";
+         s.cst_broker = "BRK5";
+       },
+       {kJxrAccount}},
+      {"a shipper without a freight account: nothing else is tested",
+       [](TShipment &s) {
+         s.ShipperParty.ShipperId = "SH9";
+         s.TRUCK_NO = "9310300123400007";
+         s.curr_type = "CAD";
+       },
+       {"QOR JXR Account 1234 is not on file"}},
+      {"another shipper's PRO",
+       [](TShipment &s) {
+         s.ShipperParty.ShipperId = "SH2";
+         s.NRV_ACCTNO = "55";
+         s.TRUCK_NO = "9310300123400007";
+       },
+       {kVelmarchAccount, kJxrAccount}},
+      {"a freight account other than the one on file",
+       [](TShipment &s) {
+         s.NRV_ACCTNO = "1235";
+         s.TRUCK_NO = "9310300123400007";
+       },
+       {kJxrAccount}},
+      {"currency and broker of another PRO",
+       [](TShipment &s) {
+         s.TRUCK_NO = "9310300123400007";
+         s.curr_type = "CAD";
+         s.cst_broker = "BRK2";
+       },
+       {kCurrency, kBroker}},
+      {"by the postal courier currency and broker are not tested",
+       [](TShipment &s) {
+         s.CARRIER = 3;
+         s.TRUCK_NO = "9310300123400007";
+         s.curr_type = "CAD";
+         s.cst_broker = "BRK2";
+       },
+       {}},
+      {"another courier to the same country is tested",
+       [](TShipment &s) {
+         s.CARRIER = 4;
+         s.TRUCK_NO = "9310300123400007";
+         s.curr_type = "CAD";
+       },
+       {kCurrency}},
+      {"an empty PRO", [](TShipment &s) { s.TRUCK_NO = ""; }, {kIncomplete}},
+      {"a new PRO without a shipper id: the account is not on file first",
+       [](TShipment &s) {
+         s.ShipperParty.ShipperId = "";
+         s.TRUCK_NO = "9310300123400042";
+       },
+       {"QOR JXR Account 1234 is not on file"}},
+      {"a new PRO without a currency",
+       [](TShipment &s) {
+         s.TRUCK_NO = "9310300123400042";
+         s.curr_type = "";
+       },
+       {kIncomplete}},
+      {"a new PRO with a blank broker",
+       [](TShipment &s) {
+         s.TRUCK_NO = "9310300123400042";
+         s.cst_broker = "  ";
+       },
+       {kIncomplete}},
+      {"a new PRO by the postal courier needs neither",
+       [](TShipment &s) {
+         s.CARRIER = 3;
+         s.TRUCK_NO = "9310300123400042";
+         s.curr_type = "";
+         s.cst_broker = "";
+       },
+       {}},
+  };
+  for (const Case &c : cases) {
+    TShipment s;
+    CrossBorderParcel(s);
+    c.order(s);
+    EXPECT_EQ(Check(s), c.messages) << c.what;
+  }
+}
+
+TEST_F(ProNumbers, InvoiceCaptureOffAndVelmarchNBChangeTheCheck) {
+  Restart({{"Invoice", "CaptureNACBInvoice", "0"}, {"System Settings", "VelmarchNB", "1"}});
+  TShipment s;
+  CrossBorderParcel(s);
+  s.TRUCK_NO = "9310300123400042";
+  s.curr_type = "";
+  EXPECT_EQ(Check(s), Messages{}) << "a new PRO needs no currency without invoice capture";
+  s.CARRIER = 3;
+  s.TRUCK_NO = "9310300123400007";
+  s.curr_type = "CAD";
+  EXPECT_EQ(Check(s), Messages{kCurrency}) << "under VelmarchNB no courier is the postal one";
+}
+
+TEST_F(ProNumbers, TheSoldToFlagFollowsTheFirstShipmentUnderThePro) {
+  struct Case {
+    const char *what;
+    std::function<void(TShipment &)> order;
+    bool oneSoldTo;
+    std::string row;
+  } cases[] = {
+      {"the first shipment's sold-to party, in any case", [](TShipment &s) { s.SoldToParty.Name = "BUYER INC"; }, true,
+       "9310300123400007|SH1|USD|BRK1|1|"},
+      {"another sold-to party clears the flag", [](TShipment &s) { s.SoldToParty.City = "Tacoma"; }, false,
+       "9310300123400007|SH1|USD|BRK1|0|"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    TShipment s;
+    CrossBorderParcel(s);
+    c.order(s);
+    ProposePRONumber(s);
+    ASSERT_TRUE(CommitPRONumber(s, true)) << c.what;
+    EXPECT_EQ(s.OneSoldTo, c.oneSoldTo) << c.what;
+    EXPECT_EQ(RowOf("9310300123400007"), c.row) << c.what;
+  }
+  SetUp();
+  Restart({{"System Settings", "VelmarchNB", "1"}});
+  TShipment s;
+  CrossBorderParcel(s);
+  s.SoldToParty.City = "Tacoma";
+  ProposePRONumber(s);
+  ASSERT_TRUE(CommitPRONumber(s, true));
+  EXPECT_EQ(RowOf("9310300123400007"), "9310300123400007|SH1|USD|BRK1|1|") << "VelmarchNB keeps the flag";
+}
+
+TEST_F(ProNumbers, ATableWithoutTheOptionalColumnsTakesTheRowAlone) {
+  std::string err;
+  ASSERT_EQ(std::remove((dir + "/TRUCK.DBF").c_str()), 0);
+  ASSERT_TRUE(xbase::CreateTable(dir + "/TRUCK.DBF",
+                                 {{"TRUCK_NO", 'C', 20, 0}, {"SHIPPER_ID", 'C', 10, 0}, {"CUR_CODE", 'C', 3, 0},
+                                  {"B_CODE", 'C', 20, 0}},
+                                 0x03, 0x03, err))
+      << err;
+  TShipment s;
+  CrossBorderParcel(s);
+  s.CARRIER = 2;
+  ProposePRONumber(s);
+  EXPECT_EQ(s.TRUCK_NO, "9310300123400042");
+  ASSERT_TRUE(CommitPRONumber(s, true, &err)) << err;
+  EXPECT_EQ(s.LTL_NO, "9310300123400043");
+  EXPECT_EQ(TruckRows(), Messages{"9310300123400042|SH1|USD|BRK1|-|-"});
+}
+
+TEST_F(ProNumbers, ARowOpenedMeanwhileForAnotherCurrencyIsNotJoined) {
+  TShipment first, second;
+  CrossBorderParcel(first);
+  CrossBorderParcel(second);
+  first.curr_type = "CAD";
+  second.curr_type = "MXN";
+  ProposePRONumber(first);
+  ProposePRONumber(second);
+  ASSERT_EQ(first.TRUCK_NO, "9310300123400042");
+  ASSERT_EQ(second.TRUCK_NO, "9310300123400042") << "both were proposed the number a new PRO would get";
+  ASSERT_TRUE(CommitPRONumber(first, true));
+  ASSERT_TRUE(CommitPRONumber(second, true));
+  EXPECT_EQ(second.TRUCK_NO, "9310300123400043");
+  EXPECT_EQ(RowOf("9310300123400042"), "9310300123400042|SH1|CAD|BRK1|1|");
+  EXPECT_EQ(RowOf("9310300123400043"), "9310300123400043|SH1|MXN|BRK1|1|");
+}
+
+// Holds a record lock from a handle of its own, as another workstation would.
+class HeldLock {
+ public:
+  HeldLock(const std::string &path, const char *tag, const char *key, long recno)
+      : t_(mOpen(CodeBaseHandle, path, tag)) {
+    ok_ = (key ? d4seek(t_, key) : d4go(t_, recno)) == r4success && d4lock(t_, d4recNo(t_)) == r4success;
+  }
+  ~HeldLock() {
+    d4unlock(t_);
+    d4close(t_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  DATA4 t_;
+  bool ok_ = false;
+};
+
+TEST_F(ProNumbers, ALockNotHadFailsTheCommitWithoutAnyNumber) {
+  xbase::SetLockWaitMs(100);
+  {
+    HeldLock row(Table("TRUCK"), nullptr, nullptr, 1);
+    ASSERT_TRUE(row.ok());
+    TShipment s;
+    CrossBorderParcel(s);
+    s.CARRIER = 2;
+    ProposePRONumber(s);
+    std::string error;
+    EXPECT_FALSE(CommitPRONumber(s, true, &error));
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    EXPECT_EQ(s.TRUCK_NO, "");
+    EXPECT_EQ(s.LTL_NO, "");
+    EXPECT_EQ(RowOf("9310300123400007"), "9310300123400007|SH1|USD|BRK1|1|");
+  }
+  {
+    HeldLock counter(Table("SHIPPER"), "MAIN", "T", 0);
+    ASSERT_TRUE(counter.ok());
+    TShipment s;
+    CrossBorderParcel(s);
+    s.curr_type = "CAD";
+    s.TRUCK_NO = "9310300123400042";
+    std::string error;
+    EXPECT_FALSE(CommitPRONumber(s, true, &error));
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    EXPECT_EQ(s.TRUCK_NO, "");
+    EXPECT_EQ(TruckRows().size(), 5u) << "no row without its number";
+  }
+  xbase::SetLockWaitMs(2000);
+  EXPECT_EQ(BolCounter(), 42) << "the LTL number drawn before the row lock failed is not issued again";
+  std::remove((dir + "/TRUCK.DBF").c_str());
+  TShipment s;
+  CrossBorderParcel(s);
+  s.TRUCK_NO = "9310300123400007";
+  std::string error;
+  EXPECT_FALSE(CommitPRONumber(s, true, &error));
+  EXPECT_NE(error.find("TRUCK"), std::string::npos) << error;
+}
+
+}  // namespace
