@@ -86,6 +86,8 @@ public:
   bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
+  // Rewrites the index with every tree packed as other writers pack it.
+  bool PackIndex(std::string &err);
   // Every tag against the records (reads the whole table); false with the first fault.
   bool CheckTags(std::string &problem);
   void SetError(const std::string &err) { settings_->lastError = err; }

@@ -1,15 +1,17 @@
-// Checks every tag of a table against its records: each entry names a record
-// whose key it is (and whose FOR filter admits it), and each record that
-// belongs in a tag is found there by a seek. For tests and tools; reads the
-// whole table.
+// Tools over a whole table, for tests and the installation builder: checking
+// every tag against the records, and rewriting the index densely packed.
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "platform/xbase/data4.h"
+#include "platform/xbase/xb_io.h"
 #include "platform/xbase/xbase_admin.h"
 
 namespace xbase {
 
+// Each entry names a record whose key it is (and whose FOR filter admits it),
+// and each record that belongs in a tag is found there by a seek.
 bool Data4::CheckTags(std::string &problem) {
   problem.clear();
   std::string err;
@@ -72,6 +74,31 @@ bool Data4::CheckTags(std::string &problem) {
   }
   UnlockIndex();
   return problem.empty();
+}
+
+bool Data4::PackIndex(std::string &err) {
+  if (!cdx_) return true;
+  if (!FlushRecord(err) || !WriteLockIndex(err)) return false;
+  const std::string path = SiblingPath(dbf_->Path(), "CDX"), packed = path + ".packed";
+  const bool ok = cdx_->WritePacked(packed, err);
+  UnlockIndex();
+  if (!ok) return false;
+  cursor_.reset();
+  cdx_.reset();
+  if (std::rename(packed.c_str(), path.c_str()) != 0) {
+    err = "cannot replace " + path;
+    return false;
+  }
+  cdx_ = CdxFile::Open(path, dbf_->ReadOnly(), err);
+  return cdx_ && SetKeyTypes(err) && SelectTag(selected_);
+}
+
+bool PackIndex(DATA4 t, std::string &err) {
+  if (t == nullptr) {
+    err = "no table";
+    return false;
+  }
+  return t->PackIndex(err);
 }
 
 bool CheckTags(DATA4 t, std::string &problem) {
