@@ -28,8 +28,8 @@ int Runs() {
 std::string CustOf(unsigned v) { return "C" + std::to_string(1000 + v % 300); }
 
 // Twelve tags of every kind the host's tables have: compound, FOR, descending,
-// unique, numeric and date keys.
-void BuildTable(const std::string &path) {
+// unique, numeric and date keys. dense: the index packed as other writers pack it.
+void BuildTable(const std::string &path, bool dense = false) {
   CODE4 db = OpenData();
   DATA4 t = xbtest::MakeTable(db, path,
                               {{"CUST_ID", 'C', 10, 0}, {"SHIP_DATE", 'D', 0, 0}, {"AMOUNT", 'N', 10, 2},
@@ -64,6 +64,9 @@ void BuildTable(const std::string &path) {
   };
   std::string err;
   for (const Tag &g : tags) ASSERT_TRUE(xbase::CreateTag(t, g.name, g.key, g.filter, g.descending, g.unique, err)) << err;
+  if (dense) {
+    ASSERT_TRUE(xbase::PackIndex(t, err)) << err;
+  }
   d4close(t);
   CloseData(db);
 }
@@ -142,7 +145,11 @@ void ForkedRun(const std::string &path, bool turns, unsigned seed) {
   }
 }
 
-class TwoWriters : public ::testing::TestWithParam<bool> {
+struct Mode {
+  bool turns, dense;
+};
+
+class TwoWriters : public ::testing::TestWithParam<Mode> {
 protected:
   void SetUp() override { xbase::SetLockWaitMs(10000); }
   void TearDown() override { xbase::SetLockWaitMs(2000); }
@@ -150,19 +157,22 @@ protected:
 };
 
 TEST_P(TwoWriters, ForkedWritersKeepEveryTag) {
-  const bool turns = GetParam();
   for (int run = 0; run < Runs(); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string path = dir_ / ("T" + std::to_string(run) + ".DBF");
-    BuildTable(path);
+    BuildTable(path, GetParam().dense);
     ASSERT_EQ(Consistent(path), "");
-    ForkedRun(path, turns, static_cast<unsigned>(run + 1));
+    ForkedRun(path, GetParam().turns, static_cast<unsigned>(run + 1));
     ASSERT_EQ(Consistent(path), "");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TwoWriters, ::testing::Values(true, false),
-                         [](const auto &info) { return info.param ? "TakingTurns" : "AtRandom"; });
+INSTANTIATE_TEST_SUITE_P(Modes, TwoWriters,
+                         ::testing::Values(Mode{true, false}, Mode{false, false}, Mode{true, true}, Mode{false, true}),
+                         [](const auto &info) {
+                           return std::string(info.param.turns ? "TakingTurns" : "AtRandom") +
+                                  (info.param.dense ? "OnADenseIndex" : "OnOurIndex");
+                         });
 
 // Two handles of one process: one reads a record, the other changes it, then
 // the first writes its stale buffer under a lock taken afterwards.
