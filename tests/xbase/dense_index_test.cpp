@@ -2,8 +2,6 @@
 // the last byte, prefix bytes shared from the previous key's trailing
 // blanks), then changed through our engine: no page is ever written over its
 // size, every tag stays whole, and an independent reader agrees.
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 
@@ -18,16 +16,6 @@ namespace {
 
 using Entry = std::pair<std::string, uint32_t>;
 using xbase::cdx::Node;
-
-std::string FileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t U32(const std::string &f, size_t at) {
-  const auto *p = reinterpret_cast<const unsigned char *>(f.data() + at);
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 Node Decode(const std::string &f, uint32_t off, uint16_t keyLen) {
   Node n;
@@ -73,13 +61,25 @@ std::string PackedIndex(const cdxtest::TempDir &dir, const std::string &name, ui
   return packed;
 }
 
-uint32_t TagRoot(const std::string &f) { return U32(f, 0x400); }  // the one tag's header follows the file header
+void Drop(xbase::CdxFile &f, std::set<Entry> &m, const Entry &e) {
+  std::string err;
+  ASSERT_TRUE(f.Remove("CUSTDATE", e.first, e.second, err)) << err;
+  m.erase(e);
+}
+void Add(xbase::CdxFile &f, std::set<Entry> &m, const Entry &e) {
+  std::string err;
+  ASSERT_TRUE(f.Insert("CUSTDATE", e.first, e.second, err)) << err;
+  m.insert(e);
+}
+Entry At(const Node &leaf, size_t i) { return {std::string(leaf.KeyAt(i)), leaf.recnos[i]}; }
+
+uint32_t TagRoot(const std::string &f) { return cdxtest::U32(f, 0x400); }  // the one tag's header follows the file header
 
 TEST(DenseIndex, PackedLeavesAreFullAndShareIntoTrailingBlanks) {
   cdxtest::TempDir dir;
   std::set<Entry> model;
   const std::string path = PackedIndex(dir, "P", 18, 400, model);
-  const std::string f = FileBytes(path);
+  const std::string f = xbtest::ReadAll(path);
   auto leaves = Leaves(f, TagRoot(f), 18);
   ASSERT_GT(leaves.size(), 3u);
   for (size_t i = 0; i + 1 < leaves.size(); ++i) {
@@ -102,74 +102,40 @@ TEST(DenseIndex, PagesThatNoLongerFitOurEncoding) {
   } cases[] = {
       {"first key of a leaf changes", 18, 400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         Entry gone{std::string(l[2].KeyAt(0)), l[2].recnos[0]};
-         ASSERT_TRUE(f.Remove("CUSTDATE", gone.first, gone.second, err)) << err;
-         m.erase(gone);
-         Entry added{gone.first, 9001};
-         ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-         m.insert(added);
+         Drop(f, m, At(l[2], 0));
+         Add(f, m, {std::string(l[2].KeyAt(0)), 9001});
        }},
       {"last key of a leaf changes", 18, 400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         const size_t last = l[1].Count() - 1;
-         Entry gone{std::string(l[1].KeyAt(last)), l[1].recnos[last]};
-         ASSERT_TRUE(f.Remove("CUSTDATE", gone.first, gone.second, err)) << err;
-         m.erase(gone);
-         Entry added{std::string(l[1].KeyAt(3)), 9002};
-         ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-         m.insert(added);
+         Drop(f, m, At(l[1], l[1].Count() - 1));
+         Add(f, m, {std::string(l[1].KeyAt(3)), 9002});
        }},
       {"a removal alone", 18, 400,
-       [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         Entry gone{std::string(l[1].KeyAt(5)), l[1].recnos[5]};
-         ASSERT_TRUE(f.Remove("CUSTDATE", gone.first, gone.second, err)) << err;
-         m.erase(gone);
-       }},
+       [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) { Drop(f, m, At(l[1], 5)); }},
       {"a split changes only the neighbours' links", 18, 400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         for (uint32_t r = 9100; r < 9140; ++r) {  // many entries into one leaf
-           Entry added{std::string(l[1].KeyAt(2)), r};
-           ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-           m.insert(added);
-         }
+         for (uint32_t r = 9100; r < 9140; ++r) Add(f, m, {std::string(l[1].KeyAt(2)), r});  // into one leaf
        }},
       {"a root leaf splits", 18, 50,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
          ASSERT_EQ(l.size(), 1u);
-         std::string err;
-         Entry added{std::string(l[0].KeyAt(10)), 9003};
-         ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-         m.insert(added);
+         Add(f, m, {std::string(l[0].KeyAt(10)), 9003});
        }},
       {"a full branch splits", 18, 2400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         for (size_t leaf : {size_t{0}, size_t{1}, l.size() - 1}) {  // under the first and the last branch
-           Entry added{std::string(l[leaf].KeyAt(1)), 9004 + static_cast<uint32_t>(leaf)};
-           ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-           m.insert(added);
-         }
+         ASSERT_GT(l.size(), 2 * xbase::cdx::InteriorCapacity(18));  // two full branches and more
+         for (size_t leaf : {size_t{0}, size_t{1}, l.size() - 1})  // under the first and the last branch
+           Add(f, m, {std::string(l[leaf].KeyAt(1)), 9004 + static_cast<uint32_t>(leaf)});
        }},
       {"a leaf that takes three pages in our sharing", 48, 400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
-         Entry added{std::string(l[1].KeyAt(4)), 9005};
-         ASSERT_TRUE(f.Insert("CUSTDATE", added.first, added.second, err)) << err;
-         m.insert(added);
+         ASSERT_GT(xbase::cdx::LeafUsedBytes(l[1]), 2 * 512u);
+         Add(f, m, {std::string(l[1].KeyAt(4)), 9005});
        }},
       {"emptied leaves go to the free chain", 18, 400,
        [](xbase::CdxFile &f, const std::vector<Node> &l, std::set<Entry> &m) {
-         std::string err;
          for (size_t leaf : {size_t{1}, size_t{2}})
-           for (size_t i = 0; i < l[leaf].Count(); ++i) {
-             Entry gone{std::string(l[leaf].KeyAt(i)), l[leaf].recnos[i]};
-             ASSERT_TRUE(f.Remove("CUSTDATE", gone.first, gone.second, err)) << err;
-             m.erase(gone);
-           }
+           for (size_t i = 0; i < l[leaf].Count(); ++i) Drop(f, m, At(l[leaf], i));
        }},
   };
   cdxtest::TempDir dir;
@@ -178,7 +144,7 @@ TEST(DenseIndex, PagesThatNoLongerFitOurEncoding) {
     SCOPED_TRACE(c.what);
     std::set<Entry> model;
     const std::string path = PackedIndex(dir, "C" + std::to_string(++n), c.keyLen, c.count, model);
-    const std::string before = FileBytes(path);
+    const std::string before = xbtest::ReadAll(path);
     const auto leaves = Leaves(before, TagRoot(before), c.keyLen);
     ASSERT_GT(xbase::cdx::LeafUsedBytes(leaves[0]), 512u);
     std::string err;
@@ -237,7 +203,7 @@ TEST(DenseIndex, HostTableTakesUpdatesDeletesAndAppends) {
   ASSERT_FALSE(host.empty());
   const std::string table = host + "/SHIPMENT";
   {
-    const std::string f = FileBytes(table + ".CDX");
+    const std::string f = xbtest::ReadAll(table + ".CDX");
     EXPECT_GT(xbase::cdx::LeafUsedBytes(Decode(f, 0xC00, 18)), 512u);  // the leaf does not fit our sharing
   }
   CODE4 db = OpenData();

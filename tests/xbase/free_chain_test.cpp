@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "engine_test_support.h"
 #include "platform/xbase/cdx_index.h"
@@ -16,24 +14,10 @@ namespace {
 
 std::string Key(uint32_t i) { return xbase::EncodeCharKey("K" + std::to_string(100000 + i * 7919 % 90000), 12); }
 
-std::string FileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t U32(const std::string &f, size_t at) {
-  const auto *p = reinterpret_cast<const unsigned char *>(f.data() + at);
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(std::string &f, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 // The chain as another writer follows it: offsets from the first four bytes.
 std::vector<uint32_t> ChainAsOthersReadIt(const std::string &f) {
   std::vector<uint32_t> pages;
-  for (uint32_t p = U32(f, 4); p != 0 && p != 0xFFFFFFFFu && pages.size() < f.size() / 512; p = U32(f, p))
+  for (uint32_t p = cdxtest::U32(f, 4); p != 0 && p != 0xFFFFFFFFu && pages.size() < f.size() / 512; p = cdxtest::U32(f, p))
     pages.push_back(p);
   return pages;
 }
@@ -58,7 +42,7 @@ TEST(FreeChain, FreedPagesAreChainedAsOthersReadThem) {
     for (uint32_t i = 1; i <= 2500; ++i) ASSERT_TRUE(f->Remove("K", Key(i), i, err)) << err;
     ASSERT_TRUE(f->Flush(err)) << err;
   }
-  const std::string f = FileBytes(path);
+  const std::string f = xbtest::ReadAll(path);
   auto chain = ChainAsOthersReadIt(f);
   ASSERT_GT(chain.size(), 10u);
   for (uint32_t page : chain) {
@@ -80,7 +64,7 @@ TEST(FreeChain, AChainWrittenElsewhereIsFollowed) {
     SCOPED_TRACE(form.who);
     cdxtest::TempDir dir;
     const std::string path = MakeIndex(dir, 200);
-    std::string f = FileBytes(path);
+    std::string f = xbtest::ReadAll(path);
     const size_t end = f.size();
     constexpr int kFree = 6;
     f.resize(end + kFree * 512, '\0');
@@ -88,12 +72,12 @@ TEST(FreeChain, AChainWrittenElsewhereIsFollowed) {
       const uint32_t page = static_cast<uint32_t>(end + i * 512), next = i + 1 < kFree ? page + 512 : 0;
       if (form.oldOwn) {
         f[page] = '\xFF';
-        PutU32(f, page + 4, next);
+        cdxtest::PutU32(f, page + 4, next);
       } else {
-        PutU32(f, page, next);
+        cdxtest::PutU32(f, page, next);
       }
     }
-    PutU32(f, 4, static_cast<uint32_t>(end));
+    cdxtest::PutU32(f, 4, static_cast<uint32_t>(end));
     xbtest::WriteAll(path, f);
     std::string err;
     {
@@ -102,8 +86,8 @@ TEST(FreeChain, AChainWrittenElsewhereIsFollowed) {
       for (uint32_t i = 201; i <= 3000; ++i) ASSERT_TRUE(file->Insert("K", Key(i), i, err)) << err;
       ASSERT_TRUE(file->Flush(err)) << err;
     }
-    const std::string after = FileBytes(path);
-    EXPECT_EQ(U32(after, 4), 0u) << "the chain was used up";
+    const std::string after = xbtest::ReadAll(path);
+    EXPECT_EQ(cdxtest::U32(after, 4), 0u) << "the chain was used up";
     EXPECT_EQ(cdxtest::StructureCheck().Run(path), "");  // the chain's pages now belong to the tree
     auto file = xbase::CdxFile::Open(path, true, err);
     ASSERT_TRUE(file) << err;
@@ -136,7 +120,7 @@ TEST(FreeChain, AFileOthersWriteAfterOurDeletesKeepsItsHeader) {
   }
   d4close(t);
 
-  std::string f = FileBytes(cdx);
+  std::string f = xbtest::ReadAll(cdx);
   const std::string before = f;
   auto chain = ChainAsOthersReadIt(f);
   ASSERT_GT(chain.size(), 5u);
@@ -144,7 +128,7 @@ TEST(FreeChain, AFileOthersWriteAfterOurDeletesKeepsItsHeader) {
     ASSERT_TRUE(page % 512 == 0 && page >= 1024 && page + 512 <= f.size()) << "the chain leads to " << page;
     f.replace(page, 512, std::string(512, '\xAB'));  // the other writer's page
   }
-  PutU32(f, 4, 0);
+  cdxtest::PutU32(f, 4, 0);
   xbtest::WriteAll(cdx, f);
   EXPECT_EQ(f.substr(8, 1016), before.substr(8, 1016)) << "the header was written over";
 
