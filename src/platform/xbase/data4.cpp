@@ -464,8 +464,14 @@ bool Data4::FlushRecord(std::string &err) {
   } autoUnlock{dbf_->Fd(), recordLock, autoLock};
   const bool indexed = cdx_ && !tags_.empty();
   if (indexed && !WriteLockIndex(err)) return unwritten(err);
-  std::string onFile;
-  if (indexed_ && dbf_->ReadRecord(recno_, onFile, err)) stored_ = onFile;
+  if (indexed && indexed_) {
+    std::string onFile;
+    if (!dbf_->ReadRecord(recno_, onFile, err)) {
+      UnlockIndex();
+      return unwritten(err);
+    }
+    stored_ = std::move(onFile);
+  }
   struct Change {
     const TagState *tag;
     bool oldIn, newIn;
