@@ -28,6 +28,7 @@ public:
       : structural_(structuralIndex), headerLength_(headerLength), recordLength_(recordLength) {}
 
   off_t Record(uint32_t recno) const {
+    if (recno == 0) return Header();  // the header counts as record 0
     if (structural_) return 0x7FFFFFFE - static_cast<off_t>(recno);
     return 0x40000000 + static_cast<off_t>(headerLength_) + static_cast<off_t>(recno - 1) * recordLength_;
   }
