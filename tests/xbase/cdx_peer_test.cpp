@@ -13,27 +13,9 @@
 #include "platform/xbase/cdx_index.h"
 #include "xbase/cdx_structure_check.h"
 #include "xbase/cdx_test_support.h"
+#include "xbase/index_dump_peer.h"
 
 namespace {
-
-bool HaveIndexDump() { return std::system("command -v index_dump >/dev/null 2>&1") == 0; }
-
-std::vector<std::string> Lines(const std::string &command) {
-  std::vector<std::string> out;
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    out.push_back(line);
-    line.clear();
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
 
 struct Row {
   std::string cust;
@@ -85,17 +67,8 @@ void Put(xbase::CdxFile &f, uint32_t recno, const Row &row, bool insert) {
   }
 }
 
-// Our walk in stored order (a descending tag is walked backwards).
-std::vector<std::pair<std::string, uint32_t>> StoredOrder(xbase::CdxFile &f, const xbase::CdxTagInfo &info) {
-  std::vector<std::pair<std::string, uint32_t>> out;
-  auto c = f.Cursor(info.name);
-  for (int r = c->First(); r == 0; r = c->Next()) out.emplace_back(c->Key(), c->Recno());
-  if (info.descending) std::reverse(out.begin(), out.end());
-  return out;
-}
-
 TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
-  if (!HaveIndexDump()) GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
+  if (!cdxtest::HaveIndexDump()) GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
   cdxtest::TempDir dir;
   const std::string path = dir.File("ORDERS.CDX");
   std::string err;
@@ -125,7 +98,7 @@ TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
       ASSERT_TRUE(f->SetKeyType(t.info.name, t.info.keyType, err)) << err;
     }
 
-  std::vector<std::string> names = Lines("index_dump --type char '" + path + "' 2>&1");
+  std::vector<std::string> names = cdxtest::Lines("index_dump --type char '" + path + "' 2>&1");
   std::vector<std::string> ours;
   for (auto &t : f->Tags()) ours.push_back(t.name);
   std::sort(names.begin(), names.end());
@@ -133,28 +106,9 @@ TEST(CdxPeer, IndexDumpReadsWhatWeWrite) {
   EXPECT_EQ(names, ours);
 
   for (const TagDef &t : Tags()) {
-    SCOPED_TRACE(t.info.name);
-    bool numeric = t.info.keyType != 'C';
-    auto want = StoredOrder(*f, t.info);
-    auto got = Lines(std::string("index_dump --type ") + (numeric ? "num" : "char") + " '" + path + "' " +
-                     t.info.name + " 2>&1");
-    ASSERT_EQ(got.size(), want.size()) << (got.empty() ? "" : got[0]);
+    auto want = cdxtest::StoredOrder(*f, t.info);
     ASSERT_GT(want.size(), 500u);
-    for (size_t i = 0; i < got.size(); ++i) {
-      size_t space = got[i].rfind(' ');
-      ASSERT_NE(space, std::string::npos) << got[i];
-      std::string key = got[i].substr(0, space);
-      uint32_t recno = static_cast<uint32_t>(std::strtoul(got[i].c_str() + space + 1, nullptr, 10));
-      ASSERT_EQ(recno, want[i].second) << "line " << i << ": " << got[i];
-      if (numeric) {
-        double mine = xbase::DecodeNumericKey(want[i].first);
-        ASSERT_NEAR(std::strtod(key.c_str(), nullptr), mine, std::fabs(mine) * 1e-12) << got[i];
-      } else {
-        std::string mine = want[i].first;
-        while (!mine.empty() && mine.back() == ' ') mine.pop_back();
-        ASSERT_EQ(key, mine) << "line " << i;
-      }
-    }
+    EXPECT_EQ(cdxtest::CompareWithIndexDump(path, t.info.name, t.info.keyType != 'C', want), "");
   }
 }
 

@@ -37,8 +37,10 @@ public:
       auto pad = pads.find(name);
       if (!Tree(name, U32(header), U16(header + 12), pad == pads.end() ? ' ' : pad->second, nullptr)) return problem_;
     }
-    for (uint32_t page = U32(4); page != 0 && page != 0xFFFFFFFFu; page = U32(page + 4)) {
-      if (page % 512 || page + 512 > file_.size() || U16(page) != 0xFF) return "bad free page " + std::to_string(page);
+    // Free pages as other writers read them: zeros, the next page's offset first, 0 at the end.
+    for (uint32_t page = U32(4); page != 0 && page != 0xFFFFFFFFu; page = U32(page)) {
+      if (page % 512 || page < 1024 || page + 512 > file_.size()) return "bad free page " + std::to_string(page);
+      if (file_.find_first_not_of('\0', page + 4) < page + 512u) return "free page " + std::to_string(page) + " not zeroed";
       if (!Claim(page, 1, "free chain")) return problem_;
     }
     for (size_t i = 0; i < owner_.size(); ++i)

@@ -2,6 +2,7 @@
 // Small helpers shared by the compound index tests.
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,15 @@ public:
 private:
   std::string path_;
 };
+
+// Little-endian integers in a file's bytes.
+inline uint32_t U32(const std::string &f, size_t at) {
+  const auto *p = reinterpret_cast<const unsigned char *>(f.data() + at);
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline void PutU32(std::string &f, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+}
 
 inline std::string Hex(const std::string &bytes) {
   std::string out;

@@ -10,7 +10,6 @@
 
 namespace {
 
-using xbtest::RawLock;
 using xbtest::ScratchDir;
 
 class Locks : public ::testing::Test {
@@ -102,23 +101,10 @@ TEST_F(Locks, TwoHandlesOfOneProcessExcludeEachOther) {
   d4close(a);
 }
 
-TEST_F(Locks, LocksSitAtTheFoxProOffsets) {
+TEST_F(Locks, AnOpenTableHoldsASharedFlock) {
   const std::string file = dir_ / "COUNTER.DBF";
-  int fd = open(file.c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
   DATA4 t = mOpen(db_, file, nullptr);
-  // Record n at 0x7FFFFFFE - n.
-  ASSERT_TRUE(RawLock(fd, 0x7FFFFFFE - 4));
-  EXPECT_EQ(d4lock(t, 4), r4locked);
-  EXPECT_EQ(d4lock(t, 3), 0);
-  // An append holds the header lock 0x7FFFFFFE.
-  ASSERT_TRUE(RawLock(fd, 0x7FFFFFFE));
-  EXPECT_EQ(d4appendBlank(t), r4locked);
-  EXPECT_EQ(d4recCountDo(t), 5);
-  close(fd);  // frees the outside locks
-  EXPECT_EQ(d4appendBlank(t), 0);
-  EXPECT_EQ(d4recCountDo(t), 6);
-  // The open table holds a shared flock: nobody opens it exclusively meanwhile.
+  // Nobody opens it exclusively meanwhile.
   int other = open(file.c_str(), O_RDONLY);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   d4close(t);

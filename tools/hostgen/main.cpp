@@ -119,6 +119,10 @@ bool BuildTable(const fs::path &tbl, const fs::path &dbfPath, std::string &err) 
       ok = false;
     }
   }
+  if (ok && def.denseIndex && !xbase::PackIndex(t, err)) {
+    err = "dense index: " + err;
+    ok = false;
+  }
   d4close(t);
   CloseData(db);
   return ok;

@@ -130,6 +130,14 @@ bool ParseTbl(const std::string &text, TableDef &out, std::string &err) {
         size_t eq = kv.find('=');
         if (eq == std::string::npos) break;  // a remark follows
         std::string k = kv.substr(0, eq), v = eq == std::string::npos ? "" : kv.substr(eq + 1);
+        if (strcasecmp(k.c_str(), "index") == 0) {  // how the index is laid out: ours, or packed as others pack it
+          if (strcasecmp(v.c_str(), "dense") != 0 && strcasecmp(v.c_str(), "engine") != 0) {
+            err = where + "bad table setting \"" + kv + "\" (index=engine or index=dense)";
+            return false;
+          }
+          out.denseIndex = strcasecmp(v.c_str(), "dense") == 0;
+          continue;
+        }
         uint8_t *target = strcasecmp(k.c_str(), "version") == 0    ? &out.version
                           : strcasecmp(k.c_str(), "codepage") == 0 ? &out.codePage
                                                                    : nullptr;

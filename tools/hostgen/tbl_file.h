@@ -16,6 +16,7 @@ struct TagDef {
 struct TableDef {
   uint8_t version = 0x03;
   uint8_t codePage = 0x03;
+  bool denseIndex = false;  // index=dense: the index packed as other writers pack it
   std::vector<xbase::FieldDef> fields;
   std::vector<TagDef> tags;
   std::vector<std::string> columns;             // the data header

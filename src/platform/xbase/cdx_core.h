@@ -46,6 +46,10 @@ private:
   uint64_t knownSize_ = 0;
 };
 
+// Writes a copy of core's index to path, every tree packed as densely as the
+// format allows (as other writers build an index). Under the caller's lock.
+bool WritePacked(Core &core, const std::string &path, std::string &err);
+
 // A cursor over one tag of core.
 std::unique_ptr<CdxCursor> MakeCursor(std::shared_ptr<Core> core, TagState *tag);
 

@@ -74,6 +74,9 @@ public:
   bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
   bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
   int Fd() const override { return core_->pager.Fd(); }
+  bool WritePacked(const std::string &path, std::string &err) override {
+    return (!core_->pager.HasDirty() || core_->Flush(err)) && cdx::WritePacked(*core_, path, err);
+  }
 
 private:
   TagState *Lookup(std::string_view tag, std::string &err) {

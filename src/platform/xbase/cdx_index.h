@@ -99,6 +99,11 @@ public:
   // never land on pages another program added without telling the header.
   virtual bool RefreshForWrite(std::string &err) = 0;
   virtual int Fd() const = 0;
+  // Writes a copy of the index to path with every tree built afresh as other
+  // writers build one: leaves filled to the last byte, sharing prefix bytes
+  // that lie in the previous key's trailing pad. For tools and tests that
+  // need such files; the caller holds the index lock.
+  virtual bool WritePacked(const std::string &path, std::string &err) = 0;
 };
 
 // Key encodings that sort correctly by memcmp.

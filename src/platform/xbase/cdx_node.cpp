@@ -41,22 +41,24 @@ size_t TrailCount(const char *key, size_t len, char pad) {
 }
 size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
-// Shared prefix with the previous key, over the bytes both keep (before
-// their trailing pad): some readers rebuild a key from stored bytes only.
-size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep) {
-  const size_t limit = std::min(prevKeep, keep);
+// Shared prefix with the previous key. Our own sharing stops at the bytes
+// both keys keep (before their trailing pad), as some readers rebuild a key
+// from stored bytes only; the denser sharing other writers use also takes
+// bytes that lie in the previous key's trailing pad.
+size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep, bool dense) {
+  const size_t limit = dense ? keep : std::min(prevKeep, keep);
   size_t d = 0;
   while (d < limit && prev[d] == key[d]) ++d;
   return d;
 }
 
 // Key bytes of every entry of a leaf, as EncodeLeaf lays them out.
-size_t SumStored(const Node &n) {
+size_t SumStored(const Node &n, bool dense) {
   size_t sum = 0, prevKeep = 0;
   for (size_t i = 0; i < n.Count(); ++i) {
     const char *key = n.keys.data() + i * n.keyLen;
     size_t keep = n.keyLen - TrailCount(key, n.keyLen, n.pad);
-    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0);
+    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep, dense) : 0);
     prevKeep = keep;
   }
   return sum;
@@ -134,14 +136,14 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
   return true;
 }
 
-void EncodeLeaf(const Node &n, char pad, unsigned char *page) {
+void EncodeLeaf(const Node &n, char pad, bool dense, unsigned char *page) {
   LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
   size_t pos = kPageSize, prevKeep = 0;
   unsigned char *e = page + kLeafHeader;
   for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
     const char *key = n.keys.data() + i * n.keyLen;
     size_t keep = n.keyLen - TrailCount(key, n.keyLen, pad);
-    size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep) : 0, trail = n.keyLen - keep;
+    size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep, dense) : 0, trail = n.keyLen - keep;
     uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
                  static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
     for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
@@ -187,14 +189,18 @@ size_t UpperBoundKey(const Node &n, std::string_view key) {
 
 size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) / (keyLen + 8u); }
 
-size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad) {
+size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad, bool dense) {
   size_t keep = key.size() - TrailCount(key, pad);
   if (prev.empty()) return keep;
-  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep);
+  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep, dense);
 }
 
 size_t LeafUsedBytes(const Node &n) {
   return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + StoredBytes(n);
+}
+
+size_t LeafDenseBytes(const Node &n) {
+  return kLeafHeader + n.Count() * LayoutFor(n.keyLen, MaxRecno(n)).bytes + SumStored(n, true);
 }
 
 bool Fits(const Node &n) {
@@ -202,7 +208,7 @@ bool Fits(const Node &n) {
 }
 
 size_t StoredBytes(const Node &n) {
-  if (n.stored == kUnknownStored) n.stored = SumStored(n);
+  if (n.stored == kUnknownStored) n.stored = SumStored(n, false);
   return n.stored;
 }
 
@@ -210,7 +216,7 @@ void RecountStored(Node &n, char pad) {
   n.pad = pad;
   n.maxRecno = 0;
   for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
-  n.stored = n.leaf ? SumStored(n) : 0;
+  n.stored = n.leaf ? SumStored(n, false) : 0;
 }
 
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {
@@ -223,7 +229,7 @@ void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
   n.maxRecno = std::max(n.maxRecno, recno);
   if (!n.leaf) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
-  n.dirty = true;
+  n.dirty = n.reshaped = true;
 }
 
 void EraseEntry(Node &n, size_t i, char pad) {
@@ -241,14 +247,14 @@ void EraseEntry(Node &n, size_t i, char pad) {
     n.maxRecno = 0;
     for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
   }
-  n.dirty = true;
+  n.dirty = n.reshaped = true;
 }
 
 void SetEntryKey(Node &n, size_t i, std::string_view key, uint32_t recno, char pad) {
   std::memcpy(n.keys.data() + i * n.keyLen, key.data(), n.keyLen);
   n.recnos[i] = recno;
   if (n.leaf) RecountStored(n, pad);
-  n.dirty = true;
+  n.dirty = n.reshaped = true;
 }
 
 void MoveTail(Node &a, size_t from, Node &b, char pad) {
@@ -260,7 +266,7 @@ void MoveTail(Node &a, size_t from, Node &b, char pad) {
   if (!a.leaf) a.children.resize(from);
   RecountStored(a, pad);
   RecountStored(b, pad);
-  a.dirty = b.dirty = true;
+  a.dirty = b.dirty = a.reshaped = b.reshaped = true;
 }
 
 bool CanAppend(const Node &a, const Node &b) {
@@ -278,7 +284,7 @@ void AppendNode(Node &a, const Node &b) {
   a.recnos.insert(a.recnos.end(), b.recnos.begin(), b.recnos.end());
   if (!a.leaf) a.children.insert(a.children.end(), b.children.begin(), b.children.end());
   RecountStored(a, a.pad);
-  a.dirty = true;
+  a.dirty = a.reshaped = true;
 }
 
 size_t SplitPoint(const Node &n) {
@@ -292,7 +298,10 @@ size_t SplitPoint(const Node &n) {
     alone[i] = LeafStoredBytes({}, n.KeyAt(i), n.pad);
     prefix[i + 1] = prefix[i] + own[i];
   }
-  size_t best = count / 2, bestCost = SIZE_MAX;
+  // The cut that weighs both halves most evenly; when the left half cannot
+  // fit (entries that only fitted with a denser sharing), the longest left
+  // half that fits: the caller splits the rest again.
+  size_t best = count / 2, bestCost = SIZE_MAX, longest = 1;
   for (size_t s = 1; s < count; ++s) {
     size_t left = s * k + prefix[s];
     size_t right = (count - s) * k + prefix[count] - prefix[s] - own[s] + alone[s];
@@ -301,8 +310,9 @@ size_t SplitPoint(const Node &n) {
       bestCost = cost;
       best = s;
     }
+    if (left <= kLeafSpace) longest = s;
   }
-  return best;
+  return bestCost <= kLeafSpace ? best : std::min(best, longest);
 }
 
 bool Underfull(const Node &n) {
@@ -325,22 +335,31 @@ bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shap
   return out.leaf ? DecodeLeaf(page, shape, out, err) : DecodeInterior(page, shape, fileSize, out, err);
 }
 
-void EncodeNode(const Node &n, char pad, unsigned char *page) {
-  std::memset(page, 0, kPageSize);
+void EncodeNodeHeader(const Node &n, unsigned char *page) {
   Put16(page, static_cast<uint16_t>((n.leaf ? 2 : 0) | (n.root ? 1 : 0)));
   Put16(page + 2, static_cast<uint16_t>(n.Count()));
   Put32(page + 4, n.left);
   Put32(page + 8, n.right);
+}
+
+bool EncodeNode(const Node &n, char pad, unsigned char *page, bool dense) {
+  std::memset(page, 0, kPageSize);
+  EncodeNodeHeader(n, page);
   if (n.leaf) {
-    EncodeLeaf(n, pad, page);
-    return;
+    // Our sharing while it fits; else the denser one other writers use.
+    if (!dense && LeafUsedBytes(n) > kPageSize) dense = true;
+    if (dense && LeafDenseBytes(n) > kPageSize) return false;
+    EncodeLeaf(n, pad, dense, page);
+    return true;
   }
+  if (n.Count() > InteriorCapacity(n.keyLen)) return false;
   unsigned char *e = page + kInteriorHeader;
   for (size_t i = 0; i < n.Count(); ++i, e += n.keyLen + 8) {
     std::memcpy(e, n.keys.data() + i * n.keyLen, n.keyLen);
     Put32BE(e + n.keyLen, n.recnos[i]);
     Put32BE(e + n.keyLen + 4, n.children[i]);
   }
+  return true;
 }
 
 }  // namespace xbase::cdx

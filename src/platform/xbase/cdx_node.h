@@ -33,6 +33,10 @@ struct Node {
   bool root = false;
   bool dirty = false;
   bool listed = false;  // on the pager's dirty list
+  // Entries changed since the page was read: it is encoded anew when written.
+  // A node changed only in its header (links, root flag) keeps the bytes its
+  // writer gave it, whatever encoding that was.
+  bool reshaped = false;
   uint32_t left = kNoPage;
   uint32_t right = kNoPage;
   std::string keys;                // Count() * keyLen bytes
@@ -62,9 +66,12 @@ size_t UpperBoundKey(const Node &n, std::string_view key);
 
 size_t InteriorCapacity(uint16_t keyLen);
 // Bytes entry `key` takes in a leaf after `prev` (empty for the first entry).
-size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad);
-// Header + entry table + key bytes of a leaf with these contents.
+size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad, bool dense = false);
+// Header + entry table + key bytes of a leaf with these contents, in our
+// sharing and in the denser one other writers use.
 size_t LeafUsedBytes(const Node &n);
+size_t LeafDenseBytes(const Node &n);
+// In our encoding; the tree splits a node that does not fit.
 bool Fits(const Node &n);
 constexpr size_t kUnknownStored = SIZE_MAX;
 // Recomputes n.stored and n.maxRecno from the entries.
@@ -90,6 +97,10 @@ bool Underfull(const Node &n);
 // Checks and unpacks a 512-byte page. fileSize bounds the child pointers.
 bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
                 std::string &err);
-void EncodeNode(const Node &n, char pad, unsigned char *page);
+// The whole page: leaves in our sharing while it fits, else (or when dense)
+// in the denser one; false, with nothing worth writing, when neither fits.
+bool EncodeNode(const Node &n, char pad, unsigned char *page, bool dense = false);
+// Only the first 12 bytes: attributes, count, left and right links.
+void EncodeNodeHeader(const Node &n, unsigned char *page);
 
 }  // namespace xbase::cdx

@@ -1,5 +1,7 @@
 #include "platform/xbase/cdx_pager.h"
 
+#include "platform/xbase/cdx_bytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ namespace {
 // at once; a miss costs one read of a page the system has cached.
 constexpr size_t kMaxNodes = 1u << 17;
 constexpr size_t kMaxBytes = 16u << 20;
-constexpr uint16_t kFreeAttr = 0xFF;
+constexpr uint32_t kOldFreeMark = 0xFF;
 
 std::string HexOffset(uint32_t off) {
   char buf[16];
@@ -136,24 +138,7 @@ bool Pager::Regrow() {
 }
 
 std::shared_ptr<Node> Pager::Allocate(const KeyShape &shape, bool leaf, std::string &err) {
-  uint32_t off = 0;
-  if (freeHead_ != 0 && freeHead_ != kNoPage) {
-    auto pending = pendingFree_.find(freeHead_);
-    unsigned char head[8];
-    std::string ignored;
-    if (pending != pendingFree_.end()) {
-      off = freeHead_;
-      freeHead_ = pending->second;
-      pendingFree_.erase(pending);
-    } else if (IsPage(freeHead_, size_) && !cache_.Find(freeHead_) && ReadAt(freeHead_, head, sizeof head, ignored) &&
-               (head[0] | head[1] << 8) == kFreeAttr) {
-      off = freeHead_;
-      uint32_t next = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
-      freeHead_ = IsPage(next, size_) ? next : 0;
-    } else {
-      freeHead_ = 0;  // a broken chain is abandoned, never followed
-    }
-  }
+  uint32_t off = TakeFreePage();
   if (off == 0 && !AllocateBlock(1, off, err)) return nullptr;
   auto node = std::make_shared<Node>();
   node->offset = off;
@@ -161,9 +146,36 @@ std::shared_ptr<Node> Pager::Allocate(const KeyShape &shape, bool leaf, std::str
   node->keyLen = shape.keyLen;
   node->pad = shape.pad;
   node->leaf = leaf;
+  node->reshaped = true;
   MarkDirty(*node);
   Admit(node);
   return node;
+}
+
+// The head of the free chain, or 0. A freed page holds the offset of the next
+// one in its first four bytes (0 ends the chain); pages freed by earlier
+// versions of this engine hold 0xFF there and the next offset at byte 4.
+uint32_t Pager::TakeFreePage() {
+  if (freeHead_ == 0 || freeHead_ == kNoPage) return 0;
+  const uint32_t off = freeHead_;
+  freeHead_ = 0;
+  uint32_t next = 0;
+  if (auto pending = pendingFree_.find(off); pending != pendingFree_.end()) {
+    next = pending->second;
+    pendingFree_.erase(pending);
+  } else {
+    unsigned char head[8];
+    std::string ignored;
+    // A page in use here, or taken before in this batch, means a broken
+    // chain: it is abandoned, never followed.
+    if (!IsPage(off, size_) || cache_.Find(off) || takenFree_.count(off) || !ReadAt(off, head, sizeof head, ignored))
+      return 0;
+    next = Get32(head);
+    if (next == kOldFreeMark) next = Get32(head + 4);
+  }
+  takenFree_.insert(off);
+  if (IsPage(next, size_) && !takenFree_.count(next)) freeHead_ = next;
+  return off;
 }
 
 bool Pager::AllocateBlock(size_t pages, uint32_t &off, std::string &err) {
@@ -182,6 +194,7 @@ void Pager::Release(const std::shared_ptr<Node> &node) {
   if (s && s->node == node) cache_.Erase(*s);
   node->dirty = false;
   pendingFree_[node->offset] = freeHead_;
+  takenFree_.erase(node->offset);  // free again: the chain may lead to it
   freeHead_ = node->offset;
 }
 
@@ -195,9 +208,18 @@ void Pager::MarkDirty(Node &n) {
 
 bool Pager::WriteNode(Node &n, std::string &err) {
   unsigned char page[kPageSize];
-  EncodeNode(n, n.pad, page);
+  if (!n.reshaped) {  // links or root flag only: the entries stay as their writer encoded them
+    EncodeNodeHeader(n, page);
+    if (!WriteAt(n.offset, page, kInteriorHeader, err)) return false;
+    n.dirty = false;
+    return true;
+  }
+  if (!EncodeNode(n, n.pad, page)) {
+    err = "index " + path_ + ": page " + HexOffset(n.offset) + " would overflow; not written";
+    return false;
+  }
   if (!WriteAt(n.offset, page, kPageSize, err)) return false;
-  n.dirty = false;
+  n.dirty = n.reshaped = false;
   return true;
 }
 
@@ -212,13 +234,15 @@ bool Pager::WriteBack(std::string &err) {
     n.listed = false;
   }
   dirtyList_.clear();
+  // Freed pages in the form every FoxPro-family writer reads: zeros, with the
+  // next free page's offset (0 at the end) in the first four bytes.
   for (auto [off, next] : pendingFree_) {
     unsigned char page[kPageSize] = {};
-    page[0] = kFreeAttr;
-    for (int i = 0; i < 4; ++i) page[4 + i] = static_cast<unsigned char>(next >> (8 * i));
+    Put32(page, next == kNoPage ? 0 : next);
     if (!WriteAt(off, page, kPageSize, err)) return false;
   }
   pendingFree_.clear();
+  takenFree_.clear();
   if (!deferredErr_.empty()) {
     err = deferredErr_;
     deferredErr_.clear();
@@ -234,6 +258,7 @@ void Pager::Drop(const void *owner) {
   if (!owner) {
     dirtyList_.clear();
     pendingFree_.clear();
+    takenFree_.clear();
   }
 }
 

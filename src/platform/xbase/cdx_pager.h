@@ -3,9 +3,23 @@
 // cache of decoded nodes written back on demand, page allocation and the
 // free-page chain. Nodes in use are held by shared_ptr; the cache never
 // evicts a node somebody still holds.
+//
+// What reaches the file (all under the index's write lock):
+// - A page is never written over its 512 bytes. A node whose entries changed
+//   is encoded in our sharing while that fits, else in the denser sharing
+//   other writers use; the tree splits nodes that do not fit ours, so a page
+//   that fits neither is refused with an error, never written. A node whose
+//   entries did not change (only its links or root flag) gets only its first
+//   12 bytes written: the entries keep the encoding their writer chose.
+// - A freed page is written as other FoxPro-family writers write and read
+//   it: zeros, with the next free page's offset in its first four bytes, 0
+//   at the end of the chain; the header's free pointer (offset 4) names the
+//   first. The chain is followed the same way, and abandoned (never followed
+//   further) at a page that is outside the file, in use here, or met twice.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +67,7 @@ public:
   void MarkDirty(Node &n);
 
 private:
+  uint32_t TakeFreePage();
   bool ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::string &err);
   // Takes a larger size from the file system; false when it did not grow.
   bool Regrow();
@@ -68,6 +83,7 @@ private:
   NodeCache cache_;
   std::vector<uint32_t> dirtyList_;
   std::map<uint32_t, uint32_t> pendingFree_;  // freed page -> next on the chain
+  std::set<uint32_t> takenFree_;              // taken from the chain since the last write-back
   std::string deferredErr_;                   // a failed write during eviction
 };
 

@@ -217,9 +217,27 @@ bool Tree::Split(Node &n, std::shared_ptr<Node> &right, std::string &err) {
   n.right = right->offset;
   Touch(n);
   Touch(*right);
-  if (!Fits(n) || !Fits(*right)) {
+  if (!Fits(n)) {
     err = "index " + pager_.Path() + ": cannot split a page";
     return false;
+  }
+  return true;
+}
+
+// Splits child j of parent until every piece fits our encoding: a page that
+// another writer filled with a denser sharing can need more than two.
+bool Tree::SplitChild(Node &parent, size_t j, std::shared_ptr<Node> n, std::string &err) {
+  for (size_t pieces = 0; !Fits(*n); ++pieces) {
+    std::shared_ptr<Node> right;
+    if (pieces > kPageSize || !Split(*n, right, err)) {
+      if (err.empty()) err = "index " + pager_.Path() + ": cannot split a page";
+      return false;
+    }
+    SetMax(parent, j, *n);
+    size_t last = right->Count() - 1;
+    InsertEntry(parent, j + 1, right->KeyAt(last), right->recnos[last], right->offset, parent.pad);
+    n = std::move(right);
+    ++j;
   }
   return true;
 }
@@ -264,11 +282,7 @@ bool Tree::Rebalance(std::vector<Held> &path, bool shrinking, std::string &err) 
     size_t j = path[level - 1].idx;
     bool changed = true;
     if (!Fits(n)) {
-      std::shared_ptr<Node> right;
-      if (!Split(n, right, err)) return false;
-      SetMax(parent, j, n);
-      size_t last = right->Count() - 1;
-      InsertEntry(parent, j + 1, right->KeyAt(last), right->recnos[last], right->offset, parent.pad);
+      if (!SplitChild(parent, j, path[level].node, err)) return false;
     } else if (n.Count() == 0) {
       if (!Unlink(n, err)) return false;
       pager_.Release(path[level].node);
@@ -293,20 +307,19 @@ bool Tree::Rebalance(std::vector<Held> &path, bool shrinking, std::string &err) 
 bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
   for (size_t guard = 0; guard < kMaxDepth; ++guard) {
     Node &n = *root;
-    if (!Fits(n)) {
-      std::shared_ptr<Node> right;
-      if (!Split(n, right, err)) return false;
+    if (!Fits(n)) {  // a new root above the pieces; it may need splitting in turn
       auto top = pager_.Allocate(t_.shape, false, err);
       if (!top) return false;
-      n.root = right->root = false;
+      n.root = false;
       top->root = true;
       InsertEntry(*top, 0, n.KeyAt(n.Count() - 1), n.recnos.back(), n.offset, top->pad);
-      InsertEntry(*top, 1, right->KeyAt(right->Count() - 1), right->recnos.back(), right->offset, top->pad);
       Touch(n);
+      if (!SplitChild(*top, 0, root, err)) return false;
       Touch(*top);
       t_.root = top->offset;
       t_.rootDirty = true;
-      return true;
+      root = top;
+      continue;
     }
     if (!n.leaf && n.Count() == 0) {  // every child went: an empty root leaf again
       n.leaf = true;
@@ -315,6 +328,7 @@ bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
       n.children.clear();
       n.stored = 0;
       n.maxRecno = 0;
+      n.reshaped = true;
       Touch(n);
       return true;
     }

@@ -431,10 +431,47 @@ bool Data4::Stage(const std::string &changed, std::string &err) {
   return true;
 }
 
+// A record is written as the other programs write it: under its own lock
+// (held already, or taken for the write, so that a lock on the record or on
+// the whole table held elsewhere stops it) and, when the table has tags, under
+// the index lock. Under both, the record as the file holds it is the one the
+// tags hold; the old keys come from it, not from the copy read before, which
+// another writer may have changed since.
 bool Data4::FlushRecord(std::string &err) {
   if (!pending_) return true;
   pending_ = false;
   DropPending(this);
+  if (indexed_ && rec_ == stored_) return true;
+  // Unwritten, the buffer goes back to what the file holds, so that a later
+  // write starts from the keys the index has.
+  auto unwritten = [&](const std::string &why) {
+    err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
+    rec_ = stored_;
+    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    ReleaseAppendLock();
+    return false;
+  };
+  const off_t recordLock = Scheme().Record(recno_);
+  const bool autoLock = !HoldsRecord(recno_);
+  if (autoLock && !LockByte(dbf_->Fd(), recordLock, true)) return unwritten("the record is locked by another program");
+  struct AutoUnlock {
+    int fd;
+    off_t at;
+    bool on;
+    ~AutoUnlock() {
+      if (on) UnlockByte(fd, at);
+    }
+  } autoUnlock{dbf_->Fd(), recordLock, autoLock};
+  const bool indexed = cdx_ && !tags_.empty();
+  if (indexed && !WriteLockIndex(err)) return unwritten(err);
+  if (indexed && indexed_) {
+    std::string onFile;
+    if (!dbf_->ReadRecord(recno_, onFile, err)) {
+      UnlockIndex();
+      return unwritten(err);
+    }
+    stored_ = std::move(onFile);
+  }
   struct Change {
     const TagState *tag;
     bool oldIn, newIn;
@@ -448,18 +485,8 @@ bool Data4::FlushRecord(std::string &err) {
     if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
   }
   const bool rewrite = rec_ != stored_;
-  if (changes.empty() && !rewrite) return true;
-  // Unwritten, the buffer goes back to what the file holds, so that a later
-  // write starts from the keys the index has.
-  auto unwritten = [&](const std::string &why) {
-    err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
-    rec_ = stored_;
-    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-    return false;
-  };
-  if (!changes.empty() && !WriteLockIndex(err)) return unwritten(err);
   if (rewrite && !dbf_->WriteRecord(recno_, rec_, err)) {
-    if (!changes.empty()) UnlockIndex();
+    if (indexed) UnlockIndex();
     return unwritten(err);
   }
   // The keys follow the written record even when one index step fails.
@@ -468,10 +495,11 @@ bool Data4::FlushRecord(std::string &err) {
     if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
     if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
   }
-  if (!changes.empty()) {
-    if (!cdx_->Flush(err)) ok = false;
+  if (indexed) {
+    if (!changes.empty() && !cdx_->Flush(err)) ok = false;
     UnlockIndex();
   }
+  ReleaseAppendLock();
   if (!ok) err = dbf_->Path() + ": record " + std::to_string(recno_) + ": " + err;
   return ok;
 }
@@ -504,30 +532,56 @@ void Data4::FlushPeers() {
   }
 }
 
+LockScheme Data4::Scheme() const {
+  return LockScheme(dbf_->HasIndexFlag(), dbf_->HeaderLength(), dbf_->RecordLength());
+}
+
+void Data4::ReleaseAppendLock() {
+  if (appendLock_ == 0) return;
+  if (!locks_.count(appendLock_)) UnlockByte(dbf_->Fd(), appendLockOffset_);
+  appendLock_ = 0;
+}
+
 bool Data4::AppendBlank(std::string &err) {
   if (dbf_->ReadOnly()) {
     err = dbf_->Path() + " is read-only";
     return false;
   }
   Leave();
-  if (!LockByte(dbf_->Fd(), kHeaderLockOffset, true)) {
+  const LockScheme scheme = Scheme();
+  if (!LockByte(dbf_->Fd(), scheme.Header(), true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
     return false;
   }
+  // The new record is locked too, as the other programs lock it: a lock on
+  // the whole table held elsewhere covers it and stops the append.
+  const uint32_t next = dbf_->RecordCount() + 1;
+  const off_t nextLock = scheme.Record(next);
+  if (!locks_.count(next) && !LockByte(dbf_->Fd(), nextLock, true)) {
+    UnlockByte(dbf_->Fd(), scheme.Header());
+    err = dbf_->Path() + ": the new record is locked by another program";
+    return false;
+  }
+  appendLock_ = next;
+  appendLockOffset_ = nextLock;
   const std::string blank = dbf_->BlankRecord();
   uint32_t n = 0;
   const bool ok = dbf_->AppendRecord(blank, n, err);
-  UnlockByte(dbf_->Fd(), kHeaderLockOffset);
+  UnlockByte(dbf_->Fd(), scheme.Header());
+  if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
   recno_ = n;
   rec_ = blank;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  // The keys go in with the record's first values, when it is left.
+  // The keys go in with the record's first values, when it is left; the
+  // record stays locked until then.
   if (cdx_ && !tags_.empty()) {
     stored_ = blank;
     indexed_ = false;
     pending_ = true;
     AddPending(this);
+  } else {
+    ReleaseAppendLock();
   }
   return true;
 }
@@ -535,8 +589,13 @@ bool Data4::AppendBlank(std::string &err) {
 bool Data4::Lock(uint32_t recno) {
   Leave();
   if (locks_.count(recno)) return true;
-  if (!LockByte(dbf_->Fd(), RecordLockOffset(recno), true)) return false;
-  locks_.insert(recno);
+  const off_t at = Scheme().Record(recno);
+  if (!LockByte(dbf_->Fd(), at, true)) return false;
+  locks_[recno] = at;
+  if (recno == recno_ && recno_ != 0) {
+    if (!Load(recno_)) return true;  // the lock holds; the move that follows reports the record
+    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  }
   return true;
 }
 
@@ -549,7 +608,8 @@ bool Data4::UnlockAll() {
     SetError(err);
     LogEngineError(err);
   }
-  for (uint32_t r : locks_) UnlockByte(dbf_->Fd(), RecordLockOffset(r));
+  ReleaseAppendLock();
+  for (auto [recno, at] : locks_) UnlockByte(dbf_->Fd(), at);
   locks_.clear();
   return ok;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The engine's table handle: a .DBF file, its production index and the tags'
 // compiled expressions, the current record and the record locks held.
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/xbase/cdx_index.h"
 #include "platform/xbase/dbf_file.h"
 #include "platform/xbase/expr.h"
+#include "platform/xbase/xb_lock.h"
 
 namespace xbase {
 
@@ -77,12 +78,18 @@ public:
   bool AppendBlank(std::string &err);
   // Writes the current record's pending change and its keys; true when none.
   bool FlushRecord(std::string &err);
+  // Locks a record (re-reading it when it is the current one, so that a
+  // change made elsewhere before the lock is not written over).
   bool Lock(uint32_t recno);
   // Writes the pending change, then frees every record lock; false when the
   // write failed (the locks are freed all the same).
   bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
+  // Rewrites the index with every tree packed as other writers pack it.
+  bool PackIndex(std::string &err);
+  // Every tag against the records (reads the whole table); false with the first fault.
+  bool CheckTags(std::string &problem);
   void SetError(const std::string &err) { settings_->lastError = err; }
 
 private:
@@ -104,6 +111,10 @@ private:
   bool RefreshIndex(std::string &err, bool forWrite = false);
   bool SetKeyTypes(std::string &err);
   void UnlockIndex();
+  LockScheme Scheme() const;
+  // The lock of the record being written: held already, or taken for the write.
+  bool HoldsRecord(uint32_t recno) const { return locks_.count(recno) || appendLock_ == recno; }
+  void ReleaseAppendLock();
   int FromCursor(int r);
   int Reposition();
 
@@ -116,7 +127,10 @@ private:
   uint32_t recno_ = 0;
   std::string rec_;
   std::string curKey_;
-  std::set<uint32_t> locks_;
+  std::map<uint32_t, off_t> locks_;  // record -> the byte locked for it
+  // The record an append added, locked until its first values are written.
+  uint32_t appendLock_ = 0;
+  off_t appendLockOffset_ = 0;
   // The pending change: rec_ differs from stored_, the record as the table
   // and (when indexed_) the tags hold it. indexed_ is false after an append,
   // whose keys are all still to be added.

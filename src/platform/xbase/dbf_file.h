@@ -46,6 +46,7 @@ public:
   const std::vector<Field4> &Fields() const { return fields_; }
   const Field4 *FindField(std::string_view name) const;  // without regard to case
   uint16_t RecordLength() const { return recordLength_; }
+  uint32_t HeaderLength() const { return headerLength_; }
 
   // The record count as the header says now (another process may have appended).
   uint32_t RecordCount();

@@ -26,6 +26,15 @@ std::string FieldName(DATA4 t, int i);
 // Names of the table's tags, in the index's order.
 std::vector<std::string> TagNames(DATA4 t);
 
+// Rewrites the table's index as other FoxPro-family writers build one: leaves
+// filled to the last byte, sharing prefix bytes that lie in the previous key's
+// trailing blanks. For building test files; no other handle may have it open.
+bool PackIndex(DATA4 t, std::string &err);
+
+// Checks every tag against the records: each entry is its record's key, each
+// record that belongs in a tag is found there. Reads the whole table.
+bool CheckTags(DATA4 t, std::string &problem);
+
 // The bounded wait of d4lock, of the header lock of appends and of the index
 // lock, in milliseconds (default 2000).
 void SetLockWaitMs(int ms);
