@@ -200,7 +200,7 @@ void TRunDriver::RunOrders() {
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   engine->Options.UseTotalWeights = order.Checked(OrderBox::TotalWeight);
-  platform::LogInfo("Order run started: " + source);
+  platform::LogInfo("Order run started: " + (isText_ ? platform::ResolveHostPath(source) : source));
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);

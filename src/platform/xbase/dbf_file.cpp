@@ -12,6 +12,7 @@
 
 #include "platform/xbase/memo_file.h"
 #include "platform/xbase/xb_io.h"
+#include "platform/xbase/xb_lock.h"
 
 namespace xbase {
 namespace {
@@ -91,18 +92,35 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
   return f;
 }
 
+// Another process may be appending while we open. An append writes the record
+// before the count, so a count read before the size never claims a record the
+// file lacks; should they still disagree, both are read again while no append
+// is under way (under the header lock, shared).
+bool DbfFile::SettledCountAndSize(uint32_t &count, uint64_t &size) {
+  if (headerLength_ + static_cast<uint64_t>(count) * recordLength_ <= size) return true;
+  if (!LockByte(fd_, kHeaderLockOffset, false)) return false;
+  unsigned char b[4];
+  struct stat st {};
+  const bool read = PreadAll(fd_, b, 4, 4) && fstat(fd_, &st) == 0;
+  UnlockByte(fd_, kHeaderLockOffset);
+  if (!read) return false;
+  count = Le32(b);
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 bool DbfFile::ParseHeader(std::string &err) {
+  unsigned char h[32];
+  if (!PreadAll(fd_, h, 32, 0)) {
+    err = "truncated header";
+    return false;
+  }
   struct stat st {};
   if (fstat(fd_, &st) != 0) {
     err = "cannot read the file size";
     return false;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
-  unsigned char h[32];
-  if (size < 32 || !PreadAll(fd_, h, 32, 0)) {
-    err = "truncated header";
-    return false;
-  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
   version_ = h[0];
   if (!KnownVersion(version_)) {
     err = "not a dBASE table (version byte " + std::to_string(version_) + ")";
@@ -179,8 +197,8 @@ bool DbfFile::ParseHeader(std::string &err) {
       return false;
     }
   }
-  const uint64_t need = headerLength_ + static_cast<uint64_t>(count_) * recordLength_;
-  if (need > size) {
+  if (!SettledCountAndSize(count_, size) ||
+      headerLength_ + static_cast<uint64_t>(count_) * recordLength_ > size) {
     err = "file shorter than its " + std::to_string(count_) + " records of " + std::to_string(recordLength_) +
           " bytes";
     return false;
