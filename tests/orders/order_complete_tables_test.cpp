@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "config/settings_globals.h"
+#include "order_test_support.h"
 #include "orders/order.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
@@ -16,28 +17,14 @@
 
 namespace {
 
-std::string Header(const std::string &ref, const std::string &returnService) {
-  std::string fields[104];
-  fields[0] = "H";
-  fields[1] = "3";
-  fields[2] = ref;
-  const std::pair<int, const char *> values[] = {{5, "Receiver Inc"}, {8, "1 Main St"}, {11, "CA"}, {12, "Toronto"},
-                                                 {13, "M5V 2T6"},     {14, "ON"},        {15, "11"}, {16, "P"},
-                                                 {17, "1"},           {18, "4"}};
-  for (const auto &[pos, value] : values) fields[pos - 1] = value;
-  fields[98] = returnService;
-  std::string line;
-  for (const std::string &f : fields) line += f + ",";
-  line.pop_back();
-  return line + "\r\n";
-}
+using ordertest::ParcelOrderHeader;
 
 TEST(OrderCompleteTables, PrintToSuspendKeepsSAndMakesReturnServicesErrors) {
   UseTestDatabase();
   const std::string dir = BuildHost("complete/host");
   ASSERT_FALSE(dir.empty());
   const ScopedSettings settings(dir + "\\TOLVARIN.INI", true);
-  std::ofstream(dir + "/ORDER.TXT", std::ios::binary) << Header("SUSP-1", "") << Header("SUSP-RS", "PRL");
+  std::ofstream(dir + "/ORDER.TXT", std::ios::binary) << ParcelOrderHeader("SUSP-1") << ParcelOrderHeader("SUSP-RS", "PRL");
 
   int32_t processed = 0, errors = 0, stop = 0;
   {

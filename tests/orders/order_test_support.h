@@ -12,6 +12,24 @@
 
 namespace ordertest {
 
+// A version-3 H record of a domestic parcel order with one 4 lb package, and
+// the return service in field 99.
+inline std::string ParcelOrderHeader(const std::string &ref, const std::string &returnService = "") {
+  std::string fields[104];
+  fields[0] = "H";
+  fields[1] = "3";
+  fields[2] = ref;
+  const std::pair<int, const char *> values[] = {{5, "Receiver Inc"}, {8, "1 Main St"}, {11, "CA"}, {12, "Toronto"},
+                                                 {13, "M5V 2T6"},     {14, "ON"},        {15, "11"}, {16, "P"},
+                                                 {17, "1"},           {18, "4"}};
+  for (const auto &[pos, value] : values) fields[pos - 1] = value;
+  fields[98] = returnService;
+  std::string line;
+  for (const std::string &f : fields) line += f + ",";
+  line.pop_back();
+  return line + "\r\n";
+}
+
 // A fresh import folder with an engine over its ORDER.TXT.
 class OrderFileTest : public ::testing::Test {
  protected:
