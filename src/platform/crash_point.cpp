@@ -17,7 +17,8 @@ Armed Parse(std::string spec) {
   Armed a;
   const size_t colon = spec.rfind(':');
   a.remaining = 1;
-  if (colon != std::string::npos) {
+  if (colon != std::string::npos && colon + 1 < spec.size() &&
+      spec.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
     a.remaining = std::atol(spec.c_str() + colon + 1);
     spec.resize(colon);
   }
