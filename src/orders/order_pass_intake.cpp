@@ -35,9 +35,12 @@ std::string IdList(const std::vector<int32_t> &ids) {
 bool TOrder::RecordIdsInHand(const TShipment &Shipment, std::string &Error) {
   std::vector<int32_t> ids{Shipment.shipmentid};
   if (Shipment.NewConsolidation && Shipment.MasterId > 0) ids.push_back(Shipment.MasterId);
+  const std::vector<int64_t> marks =
+      progress_.IsOpen() && progress_.InHand().empty() ? SavedTableMarks(CurrentCompletionSettings().DataDir)
+                                                       : std::vector<int64_t>{};
   for (int32_t id : ids) {
     if (id <= 0) continue;
-    if (!progress_.AddInHand(id, Error)) return false;
+    if (!progress_.AddInHand(id, marks, Error)) return false;
     if (std::find(idsInHand_.begin(), idsInHand_.end(), id) == idsInHand_.end()) idsInHand_.push_back(id);
   }
   return true;
@@ -68,7 +71,8 @@ bool TOrder::RecoverOrderInHand() {
   if (ids.empty()) return true;
   std::string error;
   int32_t rows = 0;
-  if (!TakeBack(ids, error, rows) || !progress_.ClearInHand(error)) {
+  if (!RelistRowsBeyond(CurrentCompletionSettings().DataDir, progress_.Marks(), ids, &error) ||
+      !TakeBack(ids, error, rows) || !progress_.ClearInHand(error)) {
     platform::LogError("The order left in hand by an interrupted pass over " + OrderFile.Path() +
                        " could not be taken back (" + error + "); no order is read until it is");
     return false;

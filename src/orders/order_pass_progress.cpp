@@ -25,6 +25,8 @@ std::string SlotText(uint64_t sequence, const TOrderProgressState &s) {
   out << kMagic << ' ' << sequence << ' ' << s.File.Device << ' ' << s.File.Inode << ' ' << s.File.ModifiedNs << ' '
       << s.DoneUpTo << ' ' << s.DoneLines << ' ' << s.InHand.size();
   for (int32_t id : s.InHand) out << ' ' << id;
+  out << ' ' << s.Marks.size();
+  for (int64_t mark : s.Marks) out << ' ' << mark;
   std::string body = out.str();
   return body + ' ' + std::to_string(Checksum(body)) + '\n';
 }
@@ -45,6 +47,10 @@ bool ParseSlot(std::string_view slot, uint64_t &sequence, TOrderProgressState &s
   if (!in || magic != kMagic || count > kSlotSize) return false;
   s.InHand.resize(count);
   for (int32_t &id : s.InHand) in >> id;
+  in >> count;
+  if (!in || count > kSlotSize) return false;
+  s.Marks.resize(count);
+  for (int64_t &mark : s.Marks) in >> mark;
   return !in.fail() && s.DoneUpTo >= 0;
 }
 
@@ -136,12 +142,14 @@ bool TOrderProgress::Write(std::string &Error) {
   return true;
 }
 
-bool TOrderProgress::AddInHand(int32_t Id, std::string &Error) {
+bool TOrderProgress::AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error) {
   for (int32_t id : state_.InHand)
     if (id == Id) return true;
+  const TOrderProgressState before = state_;
+  if (state_.InHand.empty()) state_.Marks = Marks;
   state_.InHand.push_back(Id);
   if (Write(Error)) return true;
-  state_.InHand.pop_back();
+  state_ = before;
   return false;
 }
 
@@ -150,6 +158,7 @@ bool TOrderProgress::Complete(int64_t End, int64_t Lines, std::string &Error) {
   state_.DoneUpTo = End;
   state_.DoneLines = Lines;
   state_.InHand.clear();
+  state_.Marks.clear();
   if (Write(Error)) return true;
   state_ = before;
   return false;

@@ -12,7 +12,9 @@
 //     recorded before any row carrying it is written, so every row that order's
 //     save may have left carries one of them. A pass that finds ids in hand
 //     takes their rows back (marks them deleted) before it reads an order, and
-//     reads that order again.
+//     reads that order again. Marks bound the records that save appended, so
+//     that a record a kill left between its write and its index entries is
+//     found without reading the table, listed again and taken back.
 // Window: an order is done only once DoneUpTo moves past it, after its save;
 // a kill between the save and that write takes the save back and does it
 // again: a second save of the same order never stands beside the first.
@@ -36,6 +38,9 @@ struct TOrderProgressState {
   int64_t DoneUpTo = 0;
   int64_t DoneLines = 0;        // lines before DoneUpTo, for the log's line numbers
   std::vector<int32_t> InHand;  // ids of the order at DoneUpTo whose save may be partial
+  // The record counts of the saved tables when the first id went in hand: the
+  // rows that save may have left unlisted by a tag lie beyond them.
+  std::vector<int64_t> Marks;
 };
 
 class TOrderProgress {
@@ -56,9 +61,10 @@ class TOrderProgress {
   int64_t DoneUpTo() const { return sameFile_ ? state_.DoneUpTo : 0; }
   int64_t DoneLines() const { return sameFile_ ? state_.DoneLines : 0; }
   const std::vector<int32_t> &InHand() const { return state_.InHand; }
+  const std::vector<int64_t> &Marks() const { return state_.Marks; }
 
-  // Before any row of Id is written.
-  bool AddInHand(int32_t Id, std::string &Error);
+  // Before any row of Id is written; Marks are kept with the first id.
+  bool AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error);
   // The order in hand is completed (or its rows were taken back): progress
   // moves to End and nothing is in hand.
   bool Complete(int64_t End, int64_t Lines, std::string &Error);

@@ -1,6 +1,9 @@
 #include "shipments/shipment_takeback.h"
 
+#include <algorithm>
+
 #include "platform/host_path.h"
+#include "platform/xbase/xbase_admin.h"
 #include "platform/xbase/table_access.h"
 #include "shipments/shipment_rows.h"
 
@@ -36,6 +39,40 @@ bool TakeBackShipmentRows(std::string_view Dir, int32_t ShipmentId, int32_t &Row
     if (TakeBackIn(std::string(Dir) + name, tag, ShipmentId, RowsTaken)) continue;
     if (Error) *Error = std::string("the rows of shipment ") + std::to_string(ShipmentId) + " in " + name +
                         " could not be taken back";
+    return false;
+  }
+  return true;
+}
+
+std::vector<int64_t> SavedTableMarks(std::string_view Dir) {
+  std::vector<int64_t> marks;
+  for (const auto &[name, tag] : kSavedTables) {
+    shipments::OpenTable table(std::string(Dir) + name, nullptr);
+    marks.push_back(table ? d4recCountDo(table.get()) : 0);
+  }
+  return marks;
+}
+
+bool RelistRowsBeyond(std::string_view Dir, const std::vector<int64_t> &Marks, const std::vector<int32_t> &Ids,
+                      std::string *Error) {
+  size_t i = 0;
+  for (const auto &[name, tag] : kSavedTables) {
+    const int64_t mark = i < Marks.size() ? Marks[i] : 0;
+    ++i;
+    const std::string path = std::string(Dir) + name;
+    if (!platform::FileExists(platform::ResolveTablePath(path))) continue;
+    shipments::OpenTable table(path, nullptr);
+    DATA4 t = table.get();
+    bool ok = t != nullptr;
+    std::string err;
+    for (long r = static_cast<long>(mark) + 1; ok && r <= d4recCountDo(t); ++r) {
+      if (d4go(t, r) != r4success) continue;
+      const int32_t id = lfetch(t, "SHIPMENTID");
+      if (id != 0 && std::find(Ids.begin(), Ids.end(), id) == Ids.end()) continue;
+      ok = xbase::RelistRecord(t, r, err);
+    }
+    if (ok && table.Close()) continue;
+    if (Error) *Error = std::string(name) + ": the rows of the interrupted save could not be listed again: " + err;
     return false;
   }
   return true;

@@ -34,8 +34,10 @@ def write_orders(path, lines):
 
 
 def set_ini(path, section, key, value):
-    with open(path, newline='') as f:
-        text = f.read()
+    text = ''
+    if os.path.exists(path):
+        with open(path, newline='') as f:
+            text = f.read()
     block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
     if not block:
         text = text.rstrip('\r\n') + '\r\n\r\n[%s]\r\n%s=%s\r\n' % (section, key, value)

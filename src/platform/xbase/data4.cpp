@@ -629,4 +629,32 @@ bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
   return ok;
 }
 
+// A kill may fall between a record's write and its keys' (an append, or a
+// change of its keyed fields): the entries of the record are made again from
+// the file, whatever the index held for it.
+bool Data4::Relist(uint32_t recno, std::string &err) {
+  Leave();
+  if (!cdx_ || tags_.empty()) return true;
+  std::string rec;
+  if (recno > dbf_->RecordCount() || !dbf_->ReadRecord(recno, rec, err)) {
+    if (err.empty()) err = "record " + std::to_string(recno) + " beyond the table's end";
+    return false;
+  }
+  std::string blank = dbf_->BlankRecord();
+  blank[0] = rec[0];
+  if (!WriteLockIndex(err)) return false;
+  bool ok = true;
+  for (const TagState &t : tags_) {
+    std::string key, blankKey, absent;
+    const bool listed = KeyFor(t, rec, recno, key);
+    if (KeyFor(t, blank, recno, blankKey) && blankKey != key) cdx_->Remove(t.info.name, blankKey, recno, absent);
+    cdx_->Remove(t.info.name, key, recno, absent);
+    if (listed && !cdx_->Insert(t.info.name, key, recno, err)) ok = false;
+  }
+  if (!cdx_->Flush(err)) ok = false;
+  UnlockIndex();
+  if (recno_ == recno) Load(recno);
+  return ok;
+}
+
 }  // namespace xbase

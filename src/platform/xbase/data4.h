@@ -83,6 +83,8 @@ public:
   bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
+  // Every tag lists recno under its stored record's key (see RelistRecord).
+  bool Relist(uint32_t recno, std::string &err);
   void SetError(const std::string &err) { settings_->lastError = err; }
 
 private:

@@ -332,6 +332,14 @@ bool CreateTag(DATA4 t, const std::string &name, const std::string &keyExpr, con
   return t->AddTag(info, err);
 }
 
+bool RelistRecord(DATA4 t, long recno, std::string &err) {
+  if (t == nullptr || recno < 1) {
+    err = "no table or record";
+    return false;
+  }
+  return t->Relist(static_cast<uint32_t>(recno), err);
+}
+
 std::string FieldName(DATA4 t, int i) {
   if (t == nullptr || i < 0 || i >= static_cast<int>(t->Dbf().Fields().size())) return "";
   return t->Dbf().Fields()[static_cast<size_t>(i)].name;

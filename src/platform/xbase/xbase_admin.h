@@ -30,4 +30,9 @@ std::vector<std::string> TagNames(DATA4 t);
 // lock, in milliseconds (default 2000).
 void SetLockWaitMs(int ms);
 
+// Repair after a process was killed between writing a record and writing its
+// index entries: every tag lists record recno once, under the key of the
+// record as the file holds it, and no longer under a blank record's key.
+bool RelistRecord(DATA4 t, long recno, std::string &err);
+
 }  // namespace xbase
