@@ -66,7 +66,7 @@ class Workstation:
         self.run_dir = os.path.join(self.root, 'run')
         os.makedirs(self.imports)
         os.makedirs(self.run_dir)
-        os.symlink(program, os.path.join(self.dir, 'orderproc'))
+        os.symlink(os.path.abspath(program), os.path.join(self.dir, 'orderproc'))
         ini = os.path.join(self.dir, 'TOLVARIN.INI')
         set_ini(ini, 'AutoImport', 'ImportPath', self.imports)
         if data_dir:
