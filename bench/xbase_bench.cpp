@@ -210,12 +210,10 @@ void BM_Append_Engine(benchmark::State &state) {
   CloseData(db);
 }
 
-void BM_Append_SQLite(benchmark::State &state) {
-  sqlite3 *db = OpenSqlite();
+// One insert per iteration, from row number i on.
+void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
   sqlite3_stmt *ins;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
-  Exec(db, "BEGIN");
-  long i = gRows;
   for (auto _ : state) {
     const std::string k = KeyOf(i), d = DateOf(i);
     sqlite3_bind_text(ins, 1, k.c_str(), -1, SQLITE_TRANSIENT);
@@ -225,8 +223,14 @@ void BM_Append_SQLite(benchmark::State &state) {
     sqlite3_reset(ins);
     ++i;
   }
-  Exec(db, "COMMIT");
   sqlite3_finalize(ins);
+}
+
+void BM_Append_SQLite(benchmark::State &state) {
+  sqlite3 *db = OpenSqlite();
+  Exec(db, "BEGIN");
+  InsertEach(state, db, gRows);
+  Exec(db, "COMMIT");
   sqlite3_close(db);
 }
 
@@ -235,19 +239,7 @@ void BM_Append_SQLite(benchmark::State &state) {
 void BM_Append_SQLiteAutocommitWal(benchmark::State &state) {
   sqlite3 *db = OpenSqlite();
   Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
-  sqlite3_stmt *ins;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
-  long i = 2 * gRows;
-  for (auto _ : state) {
-    const std::string k = KeyOf(i), d = DateOf(i);
-    sqlite3_bind_text(ins, 1, k.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(ins, 2, i);
-    sqlite3_bind_text(ins, 3, d.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError("insert failed");
-    sqlite3_reset(ins);
-    ++i;
-  }
-  sqlite3_finalize(ins);
+  InsertEach(state, db, 2 * gRows);
   Exec(db, "PRAGMA journal_mode=DELETE");  // the other cases keep their rollback journal
   sqlite3_close(db);
 }

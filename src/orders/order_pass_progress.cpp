@@ -119,7 +119,7 @@ bool TOrderProgress::Open(const std::string &orderPath, int orderFd, std::string
 }
 
 bool TOrderProgress::Write(std::string &Error) {
-  if (fd_ < 0) return true;  // no record kept (a pass over another source)
+  if (fd_ < 0) return true;
   state_.File = file_;
   sameFile_ = true;
   const std::string text = SlotText(sequence_ + 1, state_);
@@ -143,6 +143,7 @@ bool TOrderProgress::Write(std::string &Error) {
 }
 
 bool TOrderProgress::AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error) {
+  if (fd_ < 0) return true;  // no record kept (a pass over another source)
   for (int32_t id : state_.InHand)
     if (id == Id) return true;
   const TOrderProgressState before = state_;

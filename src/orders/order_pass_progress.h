@@ -64,6 +64,7 @@ class TOrderProgress {
   const std::vector<int64_t> &Marks() const { return state_.Marks; }
 
   // Before any row of Id is written; Marks are kept with the first id.
+  // Without an open record (another source) nothing is kept.
   bool AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error);
   // The order in hand is completed (or its rows were taken back): progress
   // moves to End and nothing is in hand.

@@ -150,7 +150,7 @@ void TRunDriver::RunMailList() {
   engine->Options.AutoPrint = order.Checked(OrderBox::AutoPrint);
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
-  platform::LogInfo("Mailing-list run started: " + source);
+  platform::LogInfo("Mailing-list run started: " + platform::ResolveHostPath(source));
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);
@@ -200,7 +200,7 @@ void TRunDriver::RunOrders() {
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   engine->Options.UseTotalWeights = order.Checked(OrderBox::TotalWeight);
-  platform::LogInfo("Order run started: " + (isText_ ? platform::ResolveHostPath(source) : source));
+  platform::LogInfo("Order run started: " + platform::ResolveHostPath(source));
   order.Processed = 0;
   order.Errors = 0;
   order.SetDisplayTimer(true);

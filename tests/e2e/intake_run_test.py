@@ -46,6 +46,9 @@ def stop_in_the_middle(root):
     kept = open(ws.order_file, newline='').read().split('\r\n') if os.path.exists(ws.order_file) else []
     kept_refs = [line.split(',')[2] for line in kept if line]
     check(kept_refs == refs[len(done):], 'SIGTERM mid-pass: the order file keeps exactly the unsaved orders')
+    started = [line for line in open(ws.log) if 'Order run started: ' in line]
+    check(bool(started) and started[0].rstrip().endswith(': ' + ws.order_file),
+          'the log names the order file by its file-system path (%s)' % started[:1])
     faults, notes = intake_host.check_data(ws.data, done)
     check(not any(faults.values()), 'SIGTERM mid-pass: tables sound %s %s' % (faults, notes[:3]))
 
