@@ -109,10 +109,13 @@ class Intake : public ::testing::Test {
 };
 
 TEST_F(Intake, KillAtANamedStepIsRecoveredWithEveryOrderSavedOnce) {
-  // Each kill falls in the second of three orders; the appends are counted
-  // over SHIPMENT and PACKAGE (the first order makes two).
-  const char *points[] = {"save:ids-recorded:2", "append:listed:3",  "save:shipment-row:2",
-                          "save:package-row:2",  "intake:saved:2",   "intake:completed:2"};
+  // Each kill falls in the second of three orders. An order appends a
+  // SHIPMENT and a PACKAGE row and writes four records (SHIPNO, shipper,
+  // SHIPMENT, PACKAGE): the 7th write is the second order's SHIPMENT row,
+  // killed before its keys.
+  const char *points[] = {"save:ids-recorded:2", "append:reserved:3",    "flush:record-written:7",
+                          "save:shipment-row:2", "save:package-row:2",   "intake:saved:2",
+                          "intake:completed:2"};
   for (const char *point : points) {
     SCOPED_TRACE(point);
     SetUp();

@@ -1,11 +1,12 @@
 // Appends against a second process: a table opened while another process
 // appends opens every time, and a process killed right after an append leaves
-// a row that every tag lists and that counts for nothing.
+// a deleted row that relisting puts back into every tag.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "platform/crash_point.h"
@@ -61,7 +62,7 @@ TEST_F(Appends, OpenWhileAnotherProcessAppendsNeverFails) {
   EXPECT_EQ(failures, 0) << firstFailure;
 }
 
-TEST_F(Appends, KillRightAfterAnAppendLeavesAListedRowThatCountsForNothing) {
+TEST_F(Appends, KillRightAfterAnAppendLeavesADeletedRowThatRelistingMends) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -70,7 +71,7 @@ TEST_F(Appends, KillRightAfterAnAppendLeavesAListedRowThatCountsForNothing) {
     d4appendBlank(t);
     ireplace(t, "ID", 1);
     replace(t, "NAME", "FIRST");
-    platform::ArmCrashPoint("append:listed");
+    platform::ArmCrashPoint("append:reserved");
     d4appendBlank(t);  // killed here, before any value of the second row
     _exit(0);
   }
@@ -81,24 +82,55 @@ TEST_F(Appends, KillRightAfterAnAppendLeavesAListedRowThatCountsForNothing) {
   DATA4 t = mOpen(db_, Path(), "NAME");
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(d4recCountDo(t), 2);
-  for (const char *tag : {"ID", "NAME"}) {
-    ASSERT_EQ(d4tagSelect(t, tag), 0);
-    long listed = 0;
-    for (int r = d4top(t); r == r4success; r = d4skip(t, 1)) ++listed;
-    EXPECT_EQ(listed, 2) << tag;
-  }
+  auto listed = [&] {
+    std::vector<long> counts;
+    for (const char *tag : {"ID", "NAME"}) {
+      d4tagSelect(t, tag);
+      long n = 0;
+      for (int r = d4top(t); r == r4success; r = d4skip(t, 1)) ++n;
+      counts.push_back(n);
+    }
+    return counts;
+  };
+  // The first row was left, so it is whole; the second counts for nothing.
+  EXPECT_EQ(listed(), (std::vector<long>{1, 1}));
   ASSERT_EQ(d4go(t, 1), r4success);
   EXPECT_EQ(fetch(t, "NAME"), "FIRST");
   EXPECT_EQ(d4deleted(t), 0);
   ASSERT_EQ(d4go(t, 2), r4success);
   EXPECT_NE(d4deleted(t), 0);
-  // The row comes to life with its first write, as any appended row.
-  ASSERT_EQ(d4appendBlank(t), 0);
+  std::string err;
+  ASSERT_TRUE(xbase::RelistRecord(t, 2, err)) << err;
+  ASSERT_TRUE(xbase::RelistRecord(t, 1, err)) << err;  // a listed record stays listed once
+  EXPECT_EQ(listed(), (std::vector<long>{2, 2}));
+  d4close(t);
+}
+
+TEST_F(Appends, KillBetweenARecordAndItsKeysIsMendedByRelisting) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    CODE4 db = OpenData();
+    DATA4 t = mOpen(db, Path(), "ID");
+    d4appendBlank(t);
+    ireplace(t, "ID", 7);
+    replace(t, "NAME", "SEVEN");
+    platform::ArmCrashPoint("flush:record-written");
+    d4close(t);  // the record reaches the file, its keys do not
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  DATA4 t = mOpen(db_, Path(), "NAME");
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(d4seek(t, "SEVEN"), r4success);
+  std::string err;
+  ASSERT_TRUE(xbase::RelistRecord(t, 1, err)) << err;
+  ASSERT_EQ(d4seek(t, "SEVEN"), r4success);
   EXPECT_EQ(d4deleted(t), 0);
-  ASSERT_TRUE(replace(t, "NAME", "THIRD"));
-  ASSERT_EQ(d4seek(t, "THIRD"), r4success);
-  EXPECT_EQ(d4deleted(t), 0);
-  EXPECT_EQ(d4recNo(t), 3);
+  ASSERT_EQ(d4tagSelect(t, "ID"), 0);
+  EXPECT_EQ(d4seekDouble(t, 7), r4success);
   d4close(t);
 }
 

@@ -465,6 +465,7 @@ bool Data4::FlushRecord(std::string &err) {
     if (!changes.empty()) UnlockIndex();
     return unwritten(err);
   }
+  CrashPoint("flush:record-written");
   // The keys follow the written record even when one index step fails.
   bool ok = true;
   for (const Change &c : changes) {
@@ -513,49 +514,32 @@ bool Data4::AppendBlank(std::string &err) {
     return false;
   }
   Leave();
-  // Index lock before header lock, as every append takes them.
-  const bool keyed = cdx_ && !tags_.empty() && WriteLockIndex(err);
   if (!LockByte(dbf_->Fd(), kHeaderLockOffset, true)) {
-    if (keyed) UnlockIndex();
     err = dbf_->Path() + ": the table header is locked by another program";
     return false;
   }
-  // The file holds the new record marked deleted until its first write: a
+  // The file holds the new record marked deleted until it is first left: a
   // process killed in between leaves a row that counts for nothing, never a
-  // live blank one. The caller's record is blank and live.
+  // live blank one. Its keys go in then too, with its first values (listing
+  // the blank record at once would double an append's index work); a kill in
+  // that window leaves the deleted row unlisted, which RelistRecord mends.
+  // The caller's record is blank and live.
   const std::string blank = dbf_->BlankRecord();
   std::string reserved = blank;
   reserved[0] = '*';
   uint32_t n = 0;
   const bool ok = dbf_->AppendRecord(reserved, n, err);
   UnlockByte(dbf_->Fd(), kHeaderLockOffset);
-  const bool listed = ok && keyed && ListNewRecord(reserved, n);
-  if (keyed) UnlockIndex();
   if (!ok) return false;
-  CrashPoint("append:listed");
+  CrashPoint("append:reserved");
   recno_ = n;
   rec_ = blank;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  // Not listed yet (the index was not to be had): the keys go in with the
-  // record's first values, when it is left.
   stored_ = reserved;
-  indexed_ = listed || !cdx_ || tags_.empty();
+  indexed_ = !cdx_ || tags_.empty();
   pending_ = true;
   AddPending(this);
   return true;
-}
-
-// The keys of a record just appended, written at once: a process killed after
-// the append leaves a blank record that every tag lists, never one they miss.
-// The window left is the index write itself, right after the record's.
-bool Data4::ListNewRecord(const std::string &rec, uint32_t recno) {
-  std::string err, key;
-  bool ok = true;
-  for (const TagState &t : tags_)
-    if (ok && KeyFor(t, rec, recno, key)) ok = IndexEntry(t, key, recno, true, err);
-  if (ok) ok = cdx_->Flush(err);
-  if (!ok) LogEngineError(dbf_->Path() + ": record " + std::to_string(recno) + ": " + err);
-  return ok;
 }
 
 bool Data4::Lock(uint32_t recno) {

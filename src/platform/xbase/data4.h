@@ -93,7 +93,6 @@ private:
   bool Load(uint32_t recno);
   void NoRecord();
   bool Stage(const std::string &changed, std::string &err);
-  bool ListNewRecord(const std::string &rec, uint32_t recno);
   // Before a move: writes this handle's pending change and those of the other
   // handles of the table in this process; a failure is reported and logged.
   void Leave();
