@@ -1,4 +1,7 @@
-// One pass of the order engine over the order file.
+// One pass of the order engine over the order file. Progress through the file
+// is kept order by order beside it, so that a pass killed at any instant
+// neither saves a completed order again nor loses one: the invariant and its
+// window are set out in order_pass_progress.h.
 #include <charconv>
 #include <memory>
 
@@ -18,10 +21,6 @@ std::string FolderOf(const std::string &path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-}  // namespace
-
-namespace {
 
 bool ParseVersion(std::string_view text, int32_t &value) {
   const char *begin = text.data();

@@ -46,10 +46,8 @@ bool TakeBackShipmentRows(std::string_view Dir, int32_t ShipmentId, int32_t &Row
 
 std::vector<int64_t> SavedTableMarks(std::string_view Dir) {
   std::vector<int64_t> marks;
-  for (const auto &[name, tag] : kSavedTables) {
-    shipments::OpenTable table(std::string(Dir) + name, nullptr);
-    marks.push_back(table ? d4recCountDo(table.get()) : 0);
-  }
+  for (const auto &[name, tag] : kSavedTables)
+    marks.push_back(std::max(0L, xbase::TableRecordCount(std::string(Dir) + name)));
   return marks;
 }
 

@@ -4,6 +4,9 @@
 // where they are and every tag keeps listing them (a deleted row keeps its
 // keys), so the tables stay consistent with their indexes. A save that did
 // not finish, or whose order is to be done again, leaves nothing that counts.
+// Window: a kill between a row's write and its keys' leaves a row no seek
+// finds; after a kill the rows beyond the marks taken before the save are
+// listed again first, so that the take-back finds every one.
 #include <cstdint>
 #include <string>
 #include <string_view>
