@@ -22,7 +22,7 @@ uint32_t Checksum(std::string_view text) {
 
 std::string SlotText(uint64_t sequence, const TOrderProgressState &s) {
   std::ostringstream out;
-  out << kMagic << ' ' << sequence << ' ' << s.File.Device << ' ' << s.File.Inode << ' ' << s.File.ModifiedNs << ' '
+  out << kMagic << ' ' << sequence << ' ' << s.File.Device << ' ' << s.File.Inode << ' ' << s.File.BornNs << ' '
       << s.DoneUpTo << ' ' << s.DoneLines << ' ' << s.InHand.size();
   for (int32_t id : s.InHand) out << ' ' << id;
   out << ' ' << s.Marks.size();
@@ -43,7 +43,7 @@ bool ParseSlot(std::string_view slot, uint64_t &sequence, TOrderProgressState &s
   std::istringstream in(body);
   std::string magic;
   size_t count = 0;
-  in >> magic >> sequence >> s.File.Device >> s.File.Inode >> s.File.ModifiedNs >> s.DoneUpTo >> s.DoneLines >> count;
+  in >> magic >> sequence >> s.File.Device >> s.File.Inode >> s.File.BornNs >> s.DoneUpTo >> s.DoneLines >> count;
   if (!in || magic != kMagic || count > kSlotSize) return false;
   s.InHand.resize(count);
   for (int32_t &id : s.InHand) in >> id;
@@ -54,9 +54,16 @@ bool ParseSlot(std::string_view slot, uint64_t &sequence, TOrderProgressState &s
   return !in.fail() && s.DoneUpTo >= 0;
 }
 
-TOrderFileIdentity IdentityOf(const struct stat &st) {
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+// Device, inode and birth time: a writer that adds orders to the same file
+// keeps it the same file; a new file that got a freed inode is another one.
+// Where the file system keeps no birth time, the modification time serves.
+TOrderFileIdentity IdentityOf(int fd, const struct stat &st) {
+  TOrderFileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  struct statx sx{};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    id.BornNs = static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+  return id;
 }
 
 }  // namespace
@@ -82,7 +89,7 @@ bool TOrderProgress::Open(const std::string &orderPath, int orderFd, std::string
     Error = "cannot read the order file's status: " + std::string(std::strerror(errno));
     return false;
   }
-  file_ = IdentityOf(st);
+  file_ = IdentityOf(orderFd, st);
   path_ = PathBeside(orderPath);
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {

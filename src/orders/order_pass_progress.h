@@ -19,8 +19,8 @@
 // a kill between the save and that write takes the save back and does it
 // again: a second save of the same order never stands beside the first.
 //
-// The record names its file by device, inode and modification time: a new
-// order file (a new drop, or the rest a stopped pass kept) finds a record of
+// The record names its file by device, inode and birth time: a new order
+// file (a new drop, or the rest a stopped pass kept) finds a record of
 // another file and starts from nothing. Two slots, written in turn, each with
 // a checksum: a torn write leaves the other slot, one step older, in force.
 #include <cstdint>
@@ -29,7 +29,7 @@
 
 struct TOrderFileIdentity {
   uint64_t Device = 0, Inode = 0;
-  int64_t ModifiedNs = 0;
+  int64_t BornNs = 0;  // birth time, else modification time
   bool operator==(const TOrderFileIdentity &) const = default;
 };
 
