@@ -28,6 +28,24 @@ protected:
   }
   void TearDown() override { CloseData(db_); }
   std::string Path() const { return dir_ / "ROWS"; }
+  // A child process appends a row (ID 7, NAME name), arms the point and does
+  // last; true when the point killed it.
+  bool KilledAfterOneRow(const char *name, const char *point, void (*last)(DATA4)) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      CODE4 db = OpenData();
+      DATA4 t = mOpen(db, Path(), "ID");
+      d4appendBlank(t);
+      ireplace(t, "ID", 7);
+      replace(t, "NAME", name);
+      platform::ArmCrashPoint(point);
+      last(t);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
   ScratchDir dir_;
   CODE4 db_ = nullptr;
 };
@@ -63,21 +81,8 @@ TEST_F(Appends, OpenWhileAnotherProcessAppendsNeverFails) {
 }
 
 TEST_F(Appends, KillRightAfterAnAppendLeavesADeletedRowThatRelistingMends) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    CODE4 db = OpenData();
-    DATA4 t = mOpen(db, Path(), "ID");
-    d4appendBlank(t);
-    ireplace(t, "ID", 1);
-    replace(t, "NAME", "FIRST");
-    platform::ArmCrashPoint("append:reserved");
-    d4appendBlank(t);  // killed here, before any value of the second row
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Killed before any value of the second row.
+  ASSERT_TRUE(KilledAfterOneRow("FIRST", "append:reserved", [](DATA4 t) { d4appendBlank(t); }));
 
   DATA4 t = mOpen(db_, Path(), "NAME");
   ASSERT_NE(t, nullptr);
@@ -107,21 +112,8 @@ TEST_F(Appends, KillRightAfterAnAppendLeavesADeletedRowThatRelistingMends) {
 }
 
 TEST_F(Appends, KillBetweenARecordAndItsKeysIsMendedByRelisting) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    CODE4 db = OpenData();
-    DATA4 t = mOpen(db, Path(), "ID");
-    d4appendBlank(t);
-    ireplace(t, "ID", 7);
-    replace(t, "NAME", "SEVEN");
-    platform::ArmCrashPoint("flush:record-written");
-    d4close(t);  // the record reaches the file, its keys do not
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // The record reaches the file, its keys do not.
+  ASSERT_TRUE(KilledAfterOneRow("SEVEN", "flush:record-written", [](DATA4 t) { d4close(t); }));
   DATA4 t = mOpen(db_, Path(), "NAME");
   ASSERT_NE(t, nullptr);
   EXPECT_NE(d4seek(t, "SEVEN"), r4success);
