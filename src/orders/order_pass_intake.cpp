@@ -73,8 +73,11 @@ bool TOrder::RecoverOrderInHand() {
   int32_t rows = 0;
   if (!RelistRowsBeyond(CurrentCompletionSettings().DataDir, progress_.Marks(), ids, &error) ||
       !TakeBack(ids, error, rows) || !progress_.ClearInHand(error)) {
-    platform::LogError("The order left in hand by an interrupted pass over " + OrderFile.Path() +
-                       " could not be taken back (" + error + "); no order is read until it is");
+    // Said once: every pass a second later meets the same until it is mended.
+    const std::string text = "The order left in hand by an interrupted pass over " + OrderFile.Path() +
+                             " could not be taken back (" + error + "); no order is read until it is";
+    if (text != lastKeptMessage_) platform::LogError(text);
+    lastKeptMessage_ = text;
     return false;
   }
   platform::LogWarning("An interrupted pass over " + OrderFile.Path() + " left shipment " + IdList(ids) + " in hand: " +

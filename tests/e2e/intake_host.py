@@ -86,15 +86,23 @@ class Workstation:
         return self.proc
 
     def wait_done(self, timeout=600):
-        """Until the order file is gone (or the program ended); True when gone."""
+        """Until the order file is gone (or the program ended, or it says it
+        cannot go on); True when gone."""
         end = time.time() + timeout
         while time.time() < end:
             if not os.path.exists(self.order_file):
                 return True
-            if self.proc.poll() is not None:
+            if self.proc.poll() is not None or self.stuck():
                 return False
             time.sleep(0.05)
         return False
+
+    def stuck(self):
+        """The program says no order is read until an interrupted save is mended."""
+        if not os.path.exists(self.log):
+            return False
+        with open(self.log, errors='replace') as f:
+            return 'no order is read until it is' in f.read()
 
     def stop(self, sig, timeout=60):
         self.proc.send_signal(sig)
