@@ -210,12 +210,10 @@ void BM_Append_Engine(benchmark::State &state) {
   CloseData(db);
 }
 
-void BM_Append_SQLite(benchmark::State &state) {
-  sqlite3 *db = OpenSqlite();
+// One insert per iteration, from row number i on.
+void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
   sqlite3_stmt *ins;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
-  Exec(db, "BEGIN");
-  long i = gRows;
   for (auto _ : state) {
     const std::string k = KeyOf(i), d = DateOf(i);
     sqlite3_bind_text(ins, 1, k.c_str(), -1, SQLITE_TRANSIENT);
@@ -225,8 +223,24 @@ void BM_Append_SQLite(benchmark::State &state) {
     sqlite3_reset(ins);
     ++i;
   }
-  Exec(db, "COMMIT");
   sqlite3_finalize(ins);
+}
+
+void BM_Append_SQLite(benchmark::State &state) {
+  sqlite3 *db = OpenSqlite();
+  Exec(db, "BEGIN");
+  InsertEach(state, db, gRows);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Each insert its own transaction, visible to other connections at once, as
+// an engine append is; WAL without syncs is SQLite's fastest way to do that.
+void BM_Append_SQLiteAutocommitWal(benchmark::State &state) {
+  sqlite3 *db = OpenSqlite();
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
+  InsertEach(state, db, 2 * gRows);
+  Exec(db, "PRAGMA journal_mode=DELETE");  // the other cases keep their rollback journal
   sqlite3_close(db);
 }
 
@@ -236,6 +250,7 @@ BENCHMARK(BM_OpenSeekClose_Engine);
 BENCHMARK(BM_OpenSeekClose_SQLite);
 BENCHMARK(BM_Append_Engine)->Iterations(20000);
 BENCHMARK(BM_Append_SQLite)->Iterations(20000);
+BENCHMARK(BM_Append_SQLiteAutocommitWal)->Iterations(20000);
 
 // Keeps each benchmark's time per iteration for the ratio table: the median
 // of its repetitions (--benchmark_repetitions), or its one run.
@@ -289,7 +304,9 @@ int main(int argc, char **argv) {
     double goal;
   } pairs[] = {{"exact seek", "BM_Seek_Engine", "BM_Seek_SQLite", 1.0},
                {"open-seek-read-close", "BM_OpenSeekClose_Engine", "BM_OpenSeekClose_SQLite", 1.0},
-               {"append, all tags kept", "BM_Append_Engine/iterations:20000", "BM_Append_SQLite/iterations:20000", 2.0}};
+               {"append, all tags kept", "BM_Append_Engine/iterations:20000", "BM_Append_SQLite/iterations:20000", 2.0},
+               {"append vs autocommit WAL", "BM_Append_Engine/iterations:20000",
+                "BM_Append_SQLiteAutocommitWal/iterations:20000", 1.0}};
   for (const auto &p : pairs) {
     double e = 0, s = 0;
     if (!reporter.Time(p.engine, e) || !reporter.Time(p.sqlite, s) || s <= 0) continue;

@@ -12,6 +12,7 @@
 
 #include "platform/dates.h"
 #include "platform/instance_guard.h"
+#include "orders/order_pass_progress.h"
 #include "platform/xbase/table_access.h"
 #include "shipments/shipment.h"
 
@@ -112,6 +113,16 @@ class TOrder {
   // intermediate processing).
   void StartNewOrder();
 
+  // ---- the save of the order in hand ----------------------------------------------
+  // Before a save writes any row: records the shipment's ids (and its new
+  // consolidation master's) as in hand, durably during an order-file pass.
+  bool RecordIdsInHand(const TShipment &Shipment, std::string &Error);
+  // A save failed for a reason of the installation: takes back every row the
+  // order's saves wrote. During an order-file pass the order then stays in the
+  // file for the next pass (the answer is true), and the pass ends after it;
+  // the message is logged once, not at every pass that meets it again.
+  bool KeepOrderForNextPass(const TShipment &Shipment, const std::string &Message);
+
   // Called by a pass with each order just before it is completed; lets tests
   // look at the order as it was read. Empty in the program.
   std::function<void(TOrder &)> BeforeCompletion;
@@ -160,7 +171,12 @@ class TOrder {
   const TOrderMapEntry *FindMapEntry(int Map, std::string_view Name) const;
   bool ReadByte(unsigned char &byte);
   bool Stopped() const { return StopRequested && *StopRequested != 0; }
-  void CompleteOrder();
+  // Completes the order in hand, which ends at offset end after lines lines;
+  // records the progress unless the order is kept for the next pass.
+  void CompleteOrder(int64_t end, int64_t lines);
+  bool RecoverOrderInHand();
+  bool SeekOrderFile(int64_t offset, int64_t lines);
+  void ReportRecordNotTaken(const std::string &what, int64_t line, const std::string &reference);
   void OpenPassTables();
   void ClosePassTables();
   void ProcessOrderFile();
@@ -178,4 +194,11 @@ class TOrder {
   size_t bufferPos_ = 0;
   size_t bufferEnd_ = 0;
   int64_t fileOffset_ = 0;  // bytes read from the file into the buffer so far
+  int64_t linesEnded_ = 0;  // line ends read so far
+  TOrderProgress progress_;  // open during an order-file pass
+  std::vector<int32_t> idsInHand_;  // of the order in hand, whatever the source
+  bool keepOrder_ = false;  // the order in hand stays in the file; the pass ends
+  bool passBroken_ = false;  // progress could not be recorded; the pass ends
+  std::string lastKeptMessage_;
+  int32_t notTaken_ = 0;  // orders of this pass the reader could not take
 };

@@ -176,7 +176,8 @@ void TOrder::CompleteShipment() {
   for (;;) {
     s.err_stat = headerStatus;
     s.err_code = headerCode;
-    CompleteLeg(*this, slot, settings);
+    // A leg kept for the next pass took the order's rows back: nothing is counted.
+    if (CompleteLeg(*this, slot, settings).Kept) break;
     if (Processed) ++*Processed;
     platform::UI().ProcessEvents();
     if (!(ReturnPair && AutoPrint)) break;

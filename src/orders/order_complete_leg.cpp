@@ -1,8 +1,11 @@
 #include "orders/order_complete_leg.h"
 
+#include <functional>
+
 #include "config/settings.h"
 #include "orders/order.h"
 #include "orders/order_complete_steps.h"
+#include "platform/crash_point.h"
 #include "platform/log.h"
 #include "shipments/shipment.h"
 
@@ -94,34 +97,48 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     if (Order.Errors) ++*Order.Errors;
   };
   TLegResult result{Way, false};
+  // The ids are in hand before the first row; a save that fails takes its rows back.
+  auto save = [&](const std::function<bool(TShipment &, std::string_view)> &write, const char *what) {
+    std::string error;
+    if (Order.RecordIdsInHand(s, error)) {
+      platform::CrashPoint("save:ids-recorded");
+      result.Saved = write(s, Settings.DataDir);
+      if (result.Saved) return true;
+      error = std::string("the ") + what + " could not be saved";
+    }
+    result.Kept = Order.KeepOrderForNextPass(s, error);
+    return false;
+  };
   std::string error;
   switch (Way) {
     case TSaveWay::Dropped:
       countError();
       return result;
     case TSaveWay::Error:
-      countError();
       s.err_stat = "E";
       s.err_code = ErrorText;
       if (!NumberIdsOnly(s, steps, error)) {
+        countError();
         LogFailure(s, "the error shipment could not be numbered and is not saved", error);
         return result;
       }
-      result.Saved = steps.SaveOverwritingByReference(s, Settings.DataDir);
-      if (!result.Saved) LogFailure(s, "the error shipment could not be saved", "");
+      if (!save(steps.SaveOverwritingByReference, "error shipment") && result.Kept) return result;
+      countError();
       return result;
     case TSaveWay::ImportedCOD:
     case TSaveWay::Imported: {
       const bool cod = Way == TSaveWay::ImportedCOD;
-      if (cod) countError();
       s.err_stat = "I";
-      if (NumberIdsOnly(s, steps, error))
-        result.Saved = cod ? steps.SaveShipment(s, Settings.DataDir)
-                           : steps.SaveOverwritingByReference(s, Settings.DataDir);
-      if (!result.Saved) {
-        if (!cod) countError();
-        LogFailure(s, "the imported shipment could not be numbered or saved", error);
+      if (!NumberIdsOnly(s, steps, error)) {
+        countError();
+        LogFailure(s, "the imported shipment could not be numbered", error);
+        return result;
       }
+      if (!save(cod ? steps.SaveShipment : steps.SaveOverwritingByReference, "imported shipment")) {
+        if (!result.Kept) countError();
+        return result;
+      }
+      if (cod) countError();
       return result;
     }
     case TSaveWay::Printed:
@@ -141,11 +158,9 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     if (!steps.CommitPRONumber(s, &error)) return keepAsError("the PRO number could not be recorded");
     if (s.BILL_FRT != 1) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
-  result.Saved = steps.SaveShipment(s, Settings.DataDir);
-  if (!result.Saved) {
-    countError();
-    LogFailure(s, "the shipment could not be saved and is not printed", "");
-    return result;
+  if (!save(steps.SaveShipment, "shipment")) {
+    if (!result.Kept) countError();
+    return result;  // not printed
   }
   Order.PrintShipment();
   steps.AfterShipmentSaved(Settings.DataDir + "SHIPMENT", Settings.DataDir + "PACKAGE", s.shipmentid);

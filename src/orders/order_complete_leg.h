@@ -26,11 +26,14 @@ TCompletionSettings CurrentCompletionSettings();
 struct TLegResult {
   TSaveWay Way = TSaveWay::Dropped;
   bool Saved = false;  // the numbering and the save both worked
+  bool Kept = false;   // the save failed: its rows were taken back, the order stays for the next pass
 };
 TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings);
 
 // The save of one leg by Way; counts an error for failed legs, for express
-// C.O.D. legs and for any numbering or save that did not work.
+// C.O.D. legs and for any numbering that did not work. A save that does not
+// work takes back the rows it wrote; during an order-file pass the order is
+// then kept for the next pass and not counted, else it counts as an error.
 TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings);
 
 // Pieces of a leg that the mailing-list engine shares.

@@ -1,4 +1,7 @@
-// One pass of the order engine over the order file.
+// One pass of the order engine over the order file. Progress through the file
+// is kept order by order beside it, so that a pass killed at any instant
+// neither saves a completed order again nor loses one: the invariant and its
+// window are set out in order_pass_progress.h.
 #include <charconv>
 #include <memory>
 
@@ -6,7 +9,9 @@
 #include "config/settings_globals.h"
 #include "orders/order.h"
 #include "orders/order_pass.h"
+#include "platform/crash_point.h"
 #include "platform/host_path.h"
+#include "platform/log.h"
 #include "shipments/shipment_loader.h"
 
 namespace {
@@ -17,15 +22,30 @@ std::string FolderOf(const std::string &path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
-int32_t OrderRecordVersion(std::string_view text) {
-  int32_t value = 0;
+bool ParseVersion(std::string_view text, int32_t &value) {
   const char *begin = text.data();
   const char *end = begin + text.size();
   if (begin != end && *begin == '+') ++begin;
   auto [ptr, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && ptr == end && begin != end ? value : 0;
+  return ec == std::errc() && ptr == end && begin != end;
+}
+
+}  // namespace
+
+bool IsOrderRecordVersion(std::string_view text) {
+  int32_t value = 0;
+  return ParseVersion(text, value);
+}
+
+int32_t OrderRecordVersion(std::string_view text) {
+  int32_t value = 0;
+  return ParseVersion(text, value) ? value : 0;
+}
+
+bool IsOrderRecordType(std::string_view type) {
+  for (std::string_view known : {"H", "P", "D", "I", "Q"})
+    if (type == known) return true;
+  return type.empty();  // a blank line
 }
 
 TOrderRecord ClassifyOrderRecord(std::string_view type, int32_t version, uint8_t mode, bool orderUnderWay) {
@@ -82,9 +102,22 @@ void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::str
     if (package) package->SetDGCount(0);
 }
 
-void TOrder::CompleteOrder() {
+void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   if (BeforeCompletion) BeforeCompletion(*this);
+  keepOrder_ = false;
+  idsInHand_.clear();
   CompleteShipment();
+  if (keepOrder_ || !progress_.IsOpen()) return;
+  platform::CrashPoint("intake:saved");
+  std::string error;
+  if (!progress_.Complete(end, lines, error)) {
+    // Its ids stay in hand: a later pass takes the save back and does it again.
+    platform::LogError(error + "; the pass ends");
+    passBroken_ = true;
+    return;
+  }
+  lastKeptMessage_.clear();
+  platform::CrashPoint("intake:completed");
 }
 
 void TOrder::ProcessOrderFile() {
@@ -92,48 +125,73 @@ void TOrder::ProcessOrderFile() {
   AtEndOfLine = false;
   if (!platform::FileExists(OrderFilePath)) return;
   if (!OpenOrderFile()) return;  // the writer or another pass holds it; next pass
+  std::string error;
+  if (!progress_.Open(OrderFile.Path(), OrderFile.Fd(), error)) {
+    platform::LogError(error + "; the orders of " + OrderFile.Path() + " wait until it can be kept");
+    CloseOrderFile();
+    return;
+  }
+  // What a killed pass left: its order in hand is taken back, its completed
+  // orders are not read again.
+  int64_t doneUpTo = progress_.DoneUpTo();  // everything before it belongs to completed orders
+  if (!RecoverOrderInHand() || !SeekOrderFile(doneUpTo, progress_.DoneLines())) {
+    progress_.Close();
+    CloseOrderFile();
+    return;
+  }
   OpenPassTables();
+  keepOrder_ = passBroken_ = false;
+  notTaken_ = 0;
 
   bool underWay = false;
-  int64_t doneUpTo = 0;  // everything before this offset belongs to completed orders
-  while (!AtEndOfFile && !Stopped()) {
+  std::string reference;  // of the order under way
+  auto complete = [&](int64_t end, int64_t lines) {
+    CompleteOrder(end, lines);
+    if (!keepOrder_) doneUpTo = end;
+    underWay = false;
+  };
+  auto ended = [&] { return Stopped() || keepOrder_ || passBroken_; };
+  while (!AtEndOfFile && !ended()) {
     const int64_t recordStart = ReadOffset();
+    const int64_t linesBefore = linesEnded_;
     const std::string type = ReadField();
-    const int32_t version = OrderRecordVersion(ReadField());
+    const std::string versionText = ReadField();
+    const int32_t version = OrderRecordVersion(versionText);
     switch (ClassifyOrderRecord(type, version, Mode, underWay)) {
       case TOrderRecord::NewOrder:
       case TOrderRecord::EndOrder:
-        if (underWay) {
-          CompleteOrder();
-          doneUpTo = recordStart;
-        }
-        underWay = version >= 2;
-        if (underWay) {
-          const std::string reference0 = ReadField();
+        if (underWay) complete(recordStart, linesBefore);
+        if (ended()) break;
+        if (version >= 2) {
+          reference = ReadField();
+          underWay = true;
           StartNewOrder();
-          ParseHeader(reference0, version, version == 2 || Mode != 2);
+          ParseHeader(reference, version, version == 2 || Mode != 2);
+        } else if (!IsOrderRecordVersion(versionText)) {
+          ++notTaken_;
+          ReportRecordNotTaken("a header whose version \"" + versionText + "\" is not a number", linesBefore + 1,
+                               ReadField());
         }
         break;
       case TOrderRecord::Package: ParsePackage(version); break;
       case TOrderRecord::DangerousGoods: ParseDangerousGoods(version); break;
       case TOrderRecord::InvoiceLine: ParseInvoiceLine(version); break;
       case TOrderRecord::Notifications: ParseNotifications(); break;
-      case TOrderRecord::Ignored: break;
+      case TOrderRecord::Ignored:
+        if (underWay && !IsOrderRecordType(type))
+          ReportRecordNotTaken("a record of unknown type \"" + type + "\"", linesBefore + 1, reference);
+        break;
     }
     SkipLine();
   }
 
-  const bool stopped = Stopped();
-  if (underWay && !stopped) {
-    CompleteOrder();
-    doneUpTo = ReadOffset();
-  } else if (underWay) {
-    FreeShipment();  // read after the stop: kept in the file for the next pass
-  }
+  if (underWay && !ended()) complete(ReadOffset(), linesEnded_);
+  if (underWay) FreeShipment();  // read after the stop: kept in the file for the next pass
   ClosePassTables();
-  if (stopped)
-    KeepUnfinishedOrders(doneUpTo);
-  else
-    KeepUnfinishedOrders(-1);
+  if (notTaken_ > 0)
+    platform::LogWarning(std::to_string(notTaken_) + " orders of " + OrderFile.Path() +
+                         " were not taken (see the lines above)");
+  KeepUnfinishedOrders(ended() ? doneUpTo : -1);
+  progress_.Close();
   CloseOrderFile();
 }

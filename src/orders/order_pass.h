@@ -18,6 +18,10 @@ TOrderRecord ClassifyOrderRecord(std::string_view type, int32_t version, uint8_t
 
 // The version field: a decimal integer, 0 for anything else.
 int32_t OrderRecordVersion(std::string_view text);
+// The version field is a decimal integer (a garbled line's is not).
+bool IsOrderRecordVersion(std::string_view text);
+// One of the record types H, P, D, I, Q, or a blank line.
+bool IsOrderRecordType(std::string_view type);
 
 // The template that the first record of an open default-shipment table names,
 // from the DEFSHIP, DEFPACK, DEFDNGR and DEFINV tables beside it, without

@@ -63,7 +63,8 @@ void TOrder::KeepUnfinishedOrders(int64_t doneUpTo) {
             ::fsync(fd) == 0 && ::fchmod(fd, info.st_mode & 07777) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     platform::LogError("Cannot keep the unfinished orders of " + path + ": " + std::strerror(errno) +
-                       "; the whole file stays, and its completed orders will be read again");
+                       "; the whole file stays, and its record of progress keeps its completed orders from being "
+                       "read again");
     if (fd >= 0) ::unlink(temp.c_str());
   }
   if (fd >= 0) ::close(fd);

@@ -106,7 +106,7 @@ void TOrder::ProcessODBCRow(const std::string &key, uint8_t keyKind) {
     if (PackageSource == 0) ParsePackage(0);
     if (InvoiceSource == 0) ParseInvoiceLine(0);
   }
-  CompleteOrder();
+  CompleteOrder(0, 0);  // no record of progress: the row is marked processed
 }
 
 void TOrder::ProcessODBCSource() {

@@ -48,6 +48,16 @@ void TOrder::CloseOrderFile() {
   OrderFile.Close();
   bufferPos_ = bufferEnd_ = 0;
   fileOffset_ = 0;
+  linesEnded_ = 0;
+}
+
+// Reading goes on at offset, a record's start after lines line ends.
+bool TOrder::SeekOrderFile(int64_t offset, int64_t lines) {
+  if (!OrderFile.IsOpen() || ::lseek(OrderFile.Fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+  bufferPos_ = bufferEnd_ = 0;
+  fileOffset_ = offset;
+  linesEnded_ = lines;
+  return true;
 }
 
 bool TOrder::ReadByte(unsigned char &byte) {
@@ -75,6 +85,7 @@ std::string TOrder::ReadChar() {
     }
     if (byte == 0 || byte == 10) {
       AtEndOfLine = true;
+      ++linesEnded_;
       break;
     }
     if (byte == 13) continue;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/shipper_info.h"
+#include "platform/log.h"
 #include "platform/utility.h"
 #include "shipments/numbering_counter.h"
 #include "shipments/shipment_persistence_settings.h"
@@ -31,6 +32,24 @@ bool OpenMainShipper(shipments::OpenTable &table, const char *name, const char *
   return true;
 }
 
+// The first id from candidate on that no SHIPMENT row has (a seek on its tag):
+// a counter behind its table (a restore, a copied installation) must not hand
+// out an id whose shipment a save would then overwrite.
+int32_t PastSavedShipments(const shipments::PersistSettings &settings, int32_t candidate) {
+  shipments::OpenTable shipments(shipments::DataTable(settings, "SHIPMENT"), "shipmentid");
+  if (!shipments) return candidate;  // the save will say what is wrong with it
+  const int32_t first = candidate;
+  while (shipments::SeekShipmentRows(shipments.get(), candidate)) {
+    candidate = Wrapped(int64_t{candidate} + 1);
+    if (candidate == first) break;  // every id taken: leave it to the save
+  }
+  if (candidate != first)
+    platform::LogWarning("numbering: shipment ids " + std::to_string(first) + " to " +
+                         std::to_string(Wrapped(int64_t{candidate} - 1)) +
+                         " are in SHIPMENT already; the counter moves past them");
+  return candidate;
+}
+
 }  // namespace
 
 int32_t NextShipmentID(std::string *Error) {
@@ -49,7 +68,7 @@ int32_t NextShipmentID(std::string *Error) {
     ReportCounterFailure(Error, CounterFailure::Lock, "SHIPNO");
     return 0;
   }
-  const int32_t next = Wrapped(int64_t{lfetch(t, "SHIPMENTID")} + 1);
+  const int32_t next = PastSavedShipments(settings, Wrapped(int64_t{lfetch(t, "SHIPMENTID")} + 1));
   const bool written = ireplace(t, "shipmentid", next);
   d4unlock(t);
   if (!table.Close() || !written) {

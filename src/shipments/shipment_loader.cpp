@@ -37,6 +37,15 @@ TDateTime DateColumn(DATA4 t, const char *field) {
   return date;
 }
 
+// "hhmm" as the time of day; anything else is midnight.
+TDateTime TimeColumn(DATA4 t, const char *field) {
+  const std::string text = util::Trim(fetch(t, field));
+  if (text.size() != 4 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int hours = util::atoi(text.substr(0, 2)), minutes = util::atoi(text.substr(2));
+  if (hours > 23 || minutes > 59) return 0;
+  return (hours * 60 + minutes) / (24.0 * 60);
+}
+
 void ReadNotifications(DATA4 t, TShipperInfo &party) {
   party.NotifyEnabled = SafeTFetch(t, "kvtenable", false);
   for (int slot = 1; slot <= 5; ++slot) {
@@ -77,6 +86,9 @@ void ReadHeader(DATA4 t, TShipment &s, const shipments::PersistSettings &setting
   s.TRUCK_NO = SafeFetch(t, "TRUCK_NO", "");
   s.NRV_ACCTNO = SafeFetch(t, "NRV_ACCTNO", "");
   s.shipdate = DateColumn(t, "shipdate");
+  // Read back so that a shipment saved again keeps when it was shipped and released.
+  s.shiptime = TimeColumn(t, "shiptime");
+  s.rele_date = DateColumn(t, "rele_date");
   s.ws_id = fetch(t, "ws_id");
 
   ReadParty(t, s.ShipperParty, "sh");
@@ -248,5 +260,10 @@ bool LoadShipment(TShipment &Shipment, std::string_view Folder, std::string_view
 bool LoadTemplate(TShipment &Shipment, std::string_view Folder, std::string_view ShipTable,
                   std::string_view PackageTable, std::string_view DangerTable, std::string_view InvoiceTable,
                   int32_t Id) {
-  return LoadShipment(Shipment, Folder, ShipTable, PackageTable, DangerTable, InvoiceTable, Id);
+  // An order made from the template takes its own time and release date.
+  const TDateTime shiptime = Shipment.shiptime, releaseDate = Shipment.rele_date;
+  const bool loaded = LoadShipment(Shipment, Folder, ShipTable, PackageTable, DangerTable, InvoiceTable, Id);
+  Shipment.shiptime = shiptime;
+  Shipment.rele_date = releaseDate;
+  return loaded;
 }

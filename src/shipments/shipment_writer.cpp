@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/crash_point.h"
 #include "platform/dates.h"
 #include "platform/log.h"
 #include "platform/utility.h"
@@ -227,10 +228,12 @@ bool SaveShipment(TShipment &Shipment, std::string_view Dir, std::string_view Sh
                   std::string_view PackageTable, std::string_view DangerTable, std::string_view InvoiceTable) {
   TShipment &s = Shipment;
   bool ok = WriteShipmentRecord(s, Dir, ShipTable);
+  platform::CrashPoint("save:shipment-row");
   const std::string packagePath = Path(Dir, PackageTable);
   const std::string dangerPath = Path(Dir, DangerTable);
   for (int32_t k = 1; k <= s.pkg_count && k <= static_cast<int32_t>(s.Packages.size()); ++k) {
     if (s.Packages[k - 1]) ok = s.Packages[k - 1]->Save(packagePath, dangerPath) && ok;
+    platform::CrashPoint("save:package-row");
   }
   if (s.pkg_type != 1 && !s.documents) ok = SaveInvoiceLines(s, Path(Dir, InvoiceTable)) && ok;
   if (!ok) platform::LogWarning("save: shipment " + std::to_string(s.shipmentid) + " was not saved completely");

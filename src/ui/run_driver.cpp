@@ -150,7 +150,7 @@ void TRunDriver::RunMailList() {
   engine->Options.AutoPrint = order.Checked(OrderBox::AutoPrint);
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
-  platform::LogInfo("Mailing-list run started: " + source);
+  platform::LogInfo("Mailing-list run started: " + platform::ResolveHostPath(source));
   if (parts_.RunStarting) parts_.RunStarting(engine->Options.AutoPrint);
   order.Processed = 0;
   order.Errors = 0;
@@ -201,7 +201,7 @@ void TRunDriver::RunOrders() {
   engine->Options.DiscardErrors = !order.Checked(OrderBox::SaveErrors);
   engine->Options.PrintToSuspend = order.Checked(OrderBox::Suspend);
   engine->Options.UseTotalWeights = order.Checked(OrderBox::TotalWeight);
-  platform::LogInfo("Order run started: " + source);
+  platform::LogInfo("Order run started: " + platform::ResolveHostPath(source));
   if (parts_.RunStarting) parts_.RunStarting(engine->Options.AutoPrint);
   order.Processed = 0;
   order.Errors = 0;

@@ -44,6 +44,8 @@ void InstallSignalHandlers() {
 
 // The program ends: every open question answers as if its window was closed.
 void CloseEverything(TfrmWizard *wizard, TfrmOrder *order) {
+  // A pass under way stops after the order in hand, as on "<< &Stop".
+  order->StopRequested = 1;
   wizard->SetTerminating();
   order->close();
   if (QWidget *modal = QApplication::activeModalWidget()) {

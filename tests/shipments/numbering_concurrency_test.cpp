@@ -61,10 +61,12 @@ TEST_F(NumberingConcurrency, FourProcessesDrawDistinctNumbers) {
   EXPECT_EQ(serials.size(), size_t{kProcesses * kDraws});
   EXPECT_EQ(ids.count(0), 0u);
   EXPECT_EQ(serials.count(""), 0u);
-  // The fixture's counters stood at 41: every draw is one step.
+  // The fixture's counters stood at 41: every draw is one step, but for the
+  // nine ids its SHIPMENT table holds already (500 to 503, 600 to 604).
+  for (int saved : {500, 501, 502, 503, 600, 601, 602, 603, 604}) EXPECT_EQ(ids.count(saved), 0u) << saved;
   EXPECT_EQ(*ids.begin(), 42);
-  EXPECT_EQ(*ids.rbegin(), 41 + kProcesses * kDraws);
-  EXPECT_EQ(NextShipmentID(), 41 + kProcesses * kDraws + 1);
+  EXPECT_EQ(*ids.rbegin(), 41 + kProcesses * kDraws + 9);
+  EXPECT_EQ(NextShipmentID(), 41 + kProcesses * kDraws + 9 + 1);
   EXPECT_EQ(NextTrackingSerial(), "0002042");
   EXPECT_EQ(*serials.begin(), "0000042");
   EXPECT_EQ(*serials.rbegin(), "0002041");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/crash_point.h"
 #include "platform/xbase/field_value.h"
 #include "platform/xbase/table_access.h"
 #include "platform/xbase/xb_date.h"
@@ -18,6 +19,8 @@
 
 namespace xbase {
 namespace {
+
+using platform::CrashPoint;
 
 char KeyTypeOf(VType t) { return static_cast<char>(t); }
 
@@ -441,7 +444,10 @@ bool Data4::FlushRecord(std::string &err) {
   if (!pending_) return true;
   pending_ = false;
   DropPending(this);
-  if (indexed_ && rec_ == stored_) return true;
+  if (indexed_ && rec_ == stored_) {
+    ReleaseAppendLock();
+    return true;
+  }
   // Unwritten, the buffer goes back to what the file holds, so that a later
   // write starts from the keys the index has.
   auto unwritten = [&](const std::string &why) {
@@ -489,6 +495,7 @@ bool Data4::FlushRecord(std::string &err) {
     if (indexed) UnlockIndex();
     return unwritten(err);
   }
+  CrashPoint("flush:record-written");
   // The keys follow the written record even when one index step fails.
   bool ok = true;
   for (const Change &c : changes) {
@@ -564,25 +571,28 @@ bool Data4::AppendBlank(std::string &err) {
   }
   appendLock_ = next;
   appendLockOffset_ = nextLock;
+  // The file holds the new record marked deleted until it is first left: a
+  // process killed in between leaves a row that counts for nothing, never a
+  // live blank one. Its keys go in then too, with its first values (listing
+  // the blank record at once would double an append's index work); a kill in
+  // that window leaves the deleted row unlisted, which RelistRecord mends.
+  // The caller's record is blank and live; the record stays locked until then.
   const std::string blank = dbf_->BlankRecord();
+  std::string reserved = blank;
+  reserved[0] = '*';
   uint32_t n = 0;
-  const bool ok = dbf_->AppendRecord(blank, n, err);
+  const bool ok = dbf_->AppendRecord(reserved, n, err);
   UnlockByte(dbf_->Fd(), scheme.Header());
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
+  CrashPoint("append:reserved");
   recno_ = n;
   rec_ = blank;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
-  // The keys go in with the record's first values, when it is left; the
-  // record stays locked until then.
-  if (cdx_ && !tags_.empty()) {
-    stored_ = blank;
-    indexed_ = false;
-    pending_ = true;
-    AddPending(this);
-  } else {
-    ReleaseAppendLock();
-  }
+  stored_ = reserved;
+  indexed_ = !cdx_ || tags_.empty();
+  pending_ = true;
+  AddPending(this);
   return true;
 }
 
@@ -660,6 +670,34 @@ bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
   if (!cdx_->Flush(err)) ok = false;
   UnlockIndex();
   if (ok) tags_.push_back(std::move(t));
+  return ok;
+}
+
+// A kill may fall between a record's write and its keys' (an append, or a
+// change of its keyed fields): the entries of the record are made again from
+// the file, whatever the index held for it.
+bool Data4::Relist(uint32_t recno, std::string &err) {
+  Leave();
+  if (!cdx_ || tags_.empty()) return true;
+  std::string rec;
+  if (recno > dbf_->RecordCount() || !dbf_->ReadRecord(recno, rec, err)) {
+    if (err.empty()) err = "record " + std::to_string(recno) + " beyond the table's end";
+    return false;
+  }
+  std::string blank = dbf_->BlankRecord();
+  blank[0] = rec[0];
+  if (!WriteLockIndex(err)) return false;
+  bool ok = true;
+  for (const TagState &t : tags_) {
+    std::string key, blankKey, absent;
+    const bool listed = KeyFor(t, rec, recno, key);
+    if (KeyFor(t, blank, recno, blankKey) && blankKey != key) cdx_->Remove(t.info.name, blankKey, recno, absent);
+    cdx_->Remove(t.info.name, key, recno, absent);
+    if (listed && !cdx_->Insert(t.info.name, key, recno, err)) ok = false;
+  }
+  if (!cdx_->Flush(err)) ok = false;
+  UnlockIndex();
+  if (recno_ == recno) Load(recno);
   return ok;
 }
 

@@ -90,6 +90,8 @@ public:
   bool PackIndex(std::string &err);
   // Every tag against the records (reads the whole table); false with the first fault.
   bool CheckTags(std::string &problem);
+  // Every tag lists recno under its stored record's key (see RelistRecord).
+  bool Relist(uint32_t recno, std::string &err);
   void SetError(const std::string &err) { settings_->lastError = err; }
 
 private:

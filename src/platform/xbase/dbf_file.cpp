@@ -12,6 +12,7 @@
 
 #include "platform/xbase/memo_file.h"
 #include "platform/xbase/xb_io.h"
+#include "platform/xbase/xb_lock.h"
 
 namespace xbase {
 namespace {
@@ -91,9 +92,25 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
   return f;
 }
 
+// Another process may be appending while we open. An append writes the record
+// before the count, so a count read before the size never claims a record the
+// file lacks; should they still disagree, both are read again while no append
+// is under way (under the header lock, shared).
+bool DbfFile::SettledCountAndSize(uint32_t &count, uint64_t &size) {
+  if (headerLength_ + static_cast<uint64_t>(count) * recordLength_ <= size) return true;
+  const off_t headerLock = LockScheme(HasIndexFlag(), headerLength_, recordLength_).Header();
+  if (!LockByte(fd_, headerLock, false)) return false;
+  unsigned char b[4];
+  struct stat st {};
+  const bool read = PreadAll(fd_, b, 4, 4) && fstat(fd_, &st) == 0;
+  UnlockByte(fd_, headerLock);
+  if (!read) return false;
+  count = Le32(b);
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 bool DbfFile::ParseHeader(std::string &err) {
-  // The header before the size: an append writes its record before the
-  // count, so a size read afterwards always holds the records counted.
   unsigned char h[32];
   if (!PreadAll(fd_, h, 32, 0)) {
     err = "truncated header";
@@ -104,7 +121,7 @@ bool DbfFile::ParseHeader(std::string &err) {
     err = "cannot read the file size";
     return false;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  uint64_t size = static_cast<uint64_t>(st.st_size);
   version_ = h[0];
   if (!KnownVersion(version_)) {
     err = "not a dBASE table (version byte " + std::to_string(version_) + ")";
@@ -181,8 +198,8 @@ bool DbfFile::ParseHeader(std::string &err) {
       return false;
     }
   }
-  const uint64_t need = headerLength_ + static_cast<uint64_t>(count_) * recordLength_;
-  if (need > size) {
+  if (!SettledCountAndSize(count_, size) ||
+      headerLength_ + static_cast<uint64_t>(count_) * recordLength_ > size) {
     err = "file shorter than its " + std::to_string(count_) + " records of " + std::to_string(recordLength_) +
           " bytes";
     return false;

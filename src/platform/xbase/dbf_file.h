@@ -65,6 +65,7 @@ public:
 private:
   DbfFile() = default;
   bool ParseHeader(std::string &err);
+  bool SettledCountAndSize(uint32_t &count, uint64_t &size);
   bool TouchDate(std::string &err);
   MemoFile *Memo(std::string &err);
 

@@ -332,6 +332,20 @@ bool CreateTag(DATA4 t, const std::string &name, const std::string &keyExpr, con
   return t->AddTag(info, err);
 }
 
+long TableRecordCount(const std::string &path) {
+  std::string err;
+  const auto dbf = DbfFile::Open(ResolveTableFile(path), err);
+  return dbf ? static_cast<long>(dbf->RecordCount()) : -1;
+}
+
+bool RelistRecord(DATA4 t, long recno, std::string &err) {
+  if (t == nullptr || recno < 1) {
+    err = "no table or record";
+    return false;
+  }
+  return t->Relist(static_cast<uint32_t>(recno), err);
+}
+
 std::string FieldName(DATA4 t, int i) {
   if (t == nullptr || i < 0 || i >= static_cast<int>(t->Dbf().Fields().size())) return "";
   return t->Dbf().Fields()[static_cast<size_t>(i)].name;

@@ -39,4 +39,13 @@ bool CheckTags(DATA4 t, std::string &problem);
 // lock, in milliseconds (default 2000).
 void SetLockWaitMs(int ms);
 
+// The record count a table's header gives now, read without its index (a
+// table path as mOpen takes it); -1 when the table does not open.
+long TableRecordCount(const std::string &path);
+
+// Repair after a process was killed between writing a record and writing its
+// index entries: every tag lists record recno once, under the key of the
+// record as the file holds it, and no longer under a blank record's key.
+bool RelistRecord(DATA4 t, long recno, std::string &err);
+
 }  // namespace xbase
