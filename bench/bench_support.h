@@ -78,12 +78,11 @@ inline CODE4 Engine() { return CodeBaseHandle ? CodeBaseHandle : (CodeBaseHandle
 // itself (every tag kept current), and the shipment-id counter moved past them.
 inline void AddShipmentHistory(const std::string &dir) {
   CODE4 db = Engine();
-  const long count = gHistory;
   DATA4 ship = mOpen(db, dir + "\\SHIPMENT", nullptr);
   DATA4 pkg = mOpen(db, dir + "\\PACKAGE", nullptr);
   if (!ship || !pkg) Fail("cannot open the shipment tables of " + dir);
   char text[32];
-  for (long id = 1; id <= count; ++id) {
+  for (long id = 1; id <= gHistory; ++id) {
     std::snprintf(text, sizeof text, "HIST-%07ld", id);
     if (!(d4appendBlank(ship) == 0 && ireplace(ship, "shipmentid", id) && replace(ship, "err_stat", " ") &&
           replace(ship, "reference0", text) && replace(ship, "shipper_id", "SH1") && d4appendBlank(pkg) == 0 &&
@@ -93,17 +92,28 @@ inline void AddShipmentHistory(const std::string &dir) {
   d4close(ship);
   d4close(pkg);
   DATA4 counter = mOpen(db, dir + "\\SHIPNO", nullptr);
-  if (!counter || d4top(counter) != 0 || !ireplace(counter, "SHIPMENTID", count)) Fail("cannot move SHIPNO");
+  if (!counter || d4top(counter) != 0 || !ireplace(counter, "SHIPMENTID", gHistory)) Fail("cannot move SHIPNO");
   d4close(counter);
+}
+
+// The files of a fixture that take(relative path) accepts, laid over dir.
+template <class Take>
+void LayFixture(const std::string &fixture, const std::string &dir, Take take) {
+  const std::string layer = BuildFixture(fixture, "layer");
+  for (const auto &entry : fs::recursive_directory_iterator(layer)) {
+    const fs::path relative = fs::relative(entry.path(), layer);
+    if (entry.is_regular_file() && take(relative)) {
+      fs::create_directories((dir / relative).parent_path());
+      fs::copy_file(entry.path(), dir / relative, fs::copy_options::overwrite_existing);
+    }
+  }
+  fs::remove_all(layer);
 }
 
 // The host's customer table (every installation has one; the pass stamps the
 // customers it ships to), from a fixture of two customers.
 inline void AddCustomerTable(const std::string &dir) {
-  const std::string customers = BuildFixture("printing/e2e", "customers");
-  for (const auto &entry : fs::directory_iterator(customers))
-    fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string(), fs::copy_options::overwrite_existing);
-  fs::remove_all(customers);
+  LayFixture("printing/e2e", dir, [](const fs::path &) { return true; });
 }
 
 // The host "history" (with gHistory shipments) or "fresh", as build(name)
@@ -173,9 +183,10 @@ class OrderPass {
   TOrder order_{&processed_, &errors_, &stop_};
 };
 
-// Counters of a run over `units` items, fresh or over `history` shipments.
+// Counters of a run over `units` items ("orders" and "us_per_order" for the
+// unit "order"), fresh or over `history` shipments.
 inline void SetRunCounters(benchmark::State &state, const char *unit, long units, long history) {
-  state.counters[unit] = static_cast<double>(units);
+  state.counters[std::string(unit) + "s"] = static_cast<double>(units);
   state.counters["history"] = static_cast<double>(history);
   state.counters[std::string("us_per_") + unit] =
       benchmark::Counter(static_cast<double>(units) * static_cast<double>(state.iterations()),
@@ -232,6 +243,7 @@ inline void RunWithRatio(int argc, char **argv, const char *program, const char 
   const std::string option = std::string("--") + unit + "s=";
   std::vector<char *> rest = TakeOptions(argc, argv, {{option.c_str(), units}, {"--history=", &gHistory}});
   MakeRoot();
+  Engine();
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
   RatioReporter reporter(*units);

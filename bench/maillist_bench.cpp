@@ -13,26 +13,45 @@ namespace fs = std::filesystem;
 
 long gRecords = 10000;
 
-// The shipment tables with the mailing-list tables laid over them, and a
+// The complete installation (its reference tables as the rules need them)
+// with the default-shipment tables and the mailing-list customers, and a
 // domestic one-package default shipment as template 50.
 std::string BuildHost(const std::string &name) {
-  const std::string dir = bench::BuildFixture("persist/host", name);
-  const std::string overlay = bench::BuildFixture("maillist/host", name + "-overlay");
-  fs::copy(overlay, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::remove_all(overlay);
+  const std::string dir = bench::BuildFixture("complete/host", name);
+  bench::LayFixture("persist/host", dir, [](const fs::path &file) { return file.stem().string().rfind("DEF", 0) == 0; });
+  bench::LayFixture("maillist/host", dir, [](const fs::path &file) { return *file.begin() != "ZNRT"; });
   fs::copy_file(dir + "/DEFAULT.DBF", dir + "/DEFAULT.SHP");
   return dir;
 }
 
+// The installation's own shipper, as the rules want a party named in full.
+void FillMainShipper(TShipperInfo &party) {
+  party.ShipperId = "SH1";
+  party.Account = "4RT52X";
+  party.Name = "MAIN SHIPPER";
+  party.SetAddress(1, "1 SUSSEX DR");
+  party.SetPostalCode("K1A0B1");
+  party.City = "OTTAWA";
+  party.Province = "ON";
+  party.Country = "CA";
+  party.Contact = "SAM";
+  party.Phone = "6135550199";
+}
+
+// Prepaid, billed to the shipper with both payer codes: a default that the
+// carrier's rules accept.
 void SaveDefault(const std::string &dir) {
   TNACBShipment s;
   s.CARRIER = 0;
   s.srv_lvl = "11";
   s.bill_opt = "P/P";
+  s.BILL_FRT = 1;
+  s.BILL_DT = 1;
   s.pkg_count = 1;
   s.shipmentid = 50;
-  s.ShipperParty.ShipperId = "SH1";
-  s.ShipperParty.Country = "CA";
+  FillMainShipper(s.ShipperParty);
+  FillMainShipper(s.BillToParty);
+  s.BillToParty.ShipperId.clear();
   s.ShipToParty.Country = "CA";
   auto p = std::make_unique<TPackage>();
   p->SHIPMENTID = 50;
@@ -79,7 +98,7 @@ void BM_MailList(benchmark::State &state) {
     settings.reset();
     state.ResumeTiming();
   }
-  bench::SetRunCounters(state, "records", gRecords, history ? bench::gHistory : 0);
+  bench::SetRunCounters(state, "record", gRecords, history ? bench::gHistory : 0);
 }
 
 }  // namespace

@@ -19,11 +19,9 @@ long gOrders = 10000;
 // service catalogue kept).
 std::string BuildHost(const std::string &name) {
   const std::string dir = bench::BuildFixture("complete/host", name);
-  const std::string rates = bench::BuildFixture("rates/host", "rates");
-  for (const auto &entry : fs::directory_iterator(rates + "/ZNRT"))
-    if (entry.path().stem() != "SERVICES")
-      fs::copy_file(entry.path(), dir + "/ZNRT/" + entry.path().filename().string(),
-                    fs::copy_options::overwrite_existing);
+  bench::LayFixture("rates/host", dir, [](const fs::path &file) {
+    return *file.begin() == "ZNRT" && file.stem() != "SERVICES";
+  });
   return dir;
 }
 
@@ -85,7 +83,7 @@ void BM_OrderFile(benchmark::State &state) {
       bench::Fail("only " + std::to_string(rated) + " orders were rated");
     state.ResumeTiming();
   }
-  bench::SetRunCounters(state, "orders", gOrders, history ? bench::gHistory : 0);
+  bench::SetRunCounters(state, "order", gOrders, history ? bench::gHistory : 0);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakKb());
 }
 
