@@ -3,83 +3,61 @@
 // 200,000 shipments: time per record and the ratio of the two (the cost of a
 // record must not grow with the host's history; goal at most 1.5).
 //   maillist_bench [--records=N] [--history=N] [google benchmark flags]
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-
-#include "bench_history.h"
-#include "config/settings.h"
-#include "config/settings_globals.h"
+#include "bench_support.h"
 #include "orders/maillist.h"
-#include "platform/ini_file.h"
 #include "shipments/shipment_persistence.h"
-
-extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 long gRecords = 10000;
-long gHistory = 200000;
-std::string gRoot;
-double gPerRecordUs[2] = {0, 0};  // fresh, with history
 
-fs::path Hostgen() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "hostgen"; }
-fs::path Fixtures() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures"; }
-
-void Fail(const std::string &what) {
-  std::fprintf(stderr, "maillist_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-void Hostgen(const fs::path &fixture, const std::string &dir) {
-  std::string a0 = Hostgen().string(), a1 = "build", a2 = fixture.string(), a3 = dir;
-  char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-  pid_t pid = 0;
-  int status = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Fail("hostgen build failed for " + dir);
-}
-
-// The shipment tables with the mailing-list tables laid over them, and a
+// The complete installation (its reference tables as the rules need them)
+// with the default-shipment tables and the mailing-list customers, and a
 // domestic one-package default shipment as template 50.
 std::string BuildHost(const std::string &name) {
-  const std::string dir = gRoot + "/" + name;
-  fs::remove_all(dir);
-  Hostgen(Fixtures() / "persist" / "host", dir);
-  Hostgen(Fixtures() / "maillist" / "host", dir + "-overlay");
-  fs::copy(dir + "-overlay", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::remove_all(dir + "-overlay");
+  const std::string dir = bench::BuildFixture("complete/host", name);
+  bench::LayFixture("persist/host", dir, [](const fs::path &file) { return file.stem().string().rfind("DEF", 0) == 0; });
+  bench::LayFixture("maillist/host", dir, [](const fs::path &file) { return *file.begin() != "ZNRT"; });
   fs::copy_file(dir + "/DEFAULT.DBF", dir + "/DEFAULT.SHP");
   return dir;
 }
 
+// The installation's own shipper, as the rules want a party named in full.
+void FillMainShipper(TShipperInfo &party) {
+  party.ShipperId = "SH1";
+  party.Account = "4RT52X";
+  party.Name = "MAIN SHIPPER";
+  party.SetAddress(1, "1 SUSSEX DR");
+  party.SetPostalCode("K1A0B1");
+  party.City = "OTTAWA";
+  party.Province = "ON";
+  party.Country = "CA";
+  party.Contact = "SAM";
+  party.Phone = "6135550199";
+}
+
+// Prepaid, billed to the shipper with both payer codes: a default that the
+// carrier's rules accept.
 void SaveDefault(const std::string &dir) {
   TNACBShipment s;
   s.CARRIER = 0;
   s.srv_lvl = "11";
   s.bill_opt = "P/P";
+  s.BILL_FRT = 1;
+  s.BILL_DT = 1;
   s.pkg_count = 1;
   s.shipmentid = 50;
-  s.ShipperParty.ShipperId = "SH1";
-  s.ShipperParty.Country = "CA";
+  FillMainShipper(s.ShipperParty);
+  FillMainShipper(s.BillToParty);
+  s.BillToParty.ShipperId.clear();
   s.ShipToParty.Country = "CA";
   auto p = std::make_unique<TPackage>();
   p->SHIPMENTID = 50;
   p->WGT = 2;
   s.AddPackage(std::move(p));
-  if (!SaveShipment(s, dir + "\\", "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV")) Fail("cannot save the default");
+  if (!SaveShipment(s, dir + "\\", "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV")) bench::Fail("cannot save the default");
 }
 
 void WriteList(const std::string &path) {
@@ -92,11 +70,9 @@ void WriteList(const std::string &path) {
 
 void BM_MailList(benchmark::State &state) {
   const bool history = state.range(0) != 0;
-  CODE4 db = CodeBaseHandle ? CodeBaseHandle : (CodeBaseHandle = OpenData());
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string dir = BuildHost(history ? "history" : "fresh");
-    if (history && !AddShipmentHistory(db, dir, gHistory)) Fail("cannot write the history of " + dir);
+    const std::string dir = bench::HostWithHistory(history, BuildHost);
     {
       platform::TIniFile ini(dir + "\\TOLVARIN.INI");
       ini.WriteString("System Directories", "Data", dir + "/");
@@ -116,54 +92,20 @@ void BM_MailList(benchmark::State &state) {
 
     state.PauseTiming();
     if (processed != gRecords || errors != 0)
-      Fail("the run did not take every record: " + std::to_string(processed) + " processed, " +
+      bench::Fail("the run did not take every record: " + std::to_string(processed) + " processed, " +
            std::to_string(errors) + " errors");
     SystemSettings = nullptr;
     settings.reset();
     state.ResumeTiming();
   }
-  state.counters["records"] = static_cast<double>(gRecords);
-  state.counters["history"] = history ? static_cast<double>(gHistory) : 0;
-  state.counters["us_per_record"] =
-      benchmark::Counter(static_cast<double>(gRecords) * state.iterations(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  bench::SetRunCounters(state, "record", gRecords, history ? bench::gHistory : 0);
 }
-
-// Iteration time in microseconds per record, kept for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const bool history = run.counters.count("history") && run.counters.at("history").value > 0;
-      gPerRecordUs[history ? 1 : 0] = run.GetAdjustedRealTime() * 1000.0 / static_cast<double>(gRecords);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 BENCHMARK(BM_MailList)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atol(argv[i] + 10);
-    else if (std::strncmp(argv[i], "--history=", 10) == 0) gHistory = std::atol(argv[i] + 10);
-    else rest.push_back(argv[i]);
-  }
-  char tmpl[] = "/tmp/maillist_bench_XXXXXX";
-  if (!mkdtemp(tmpl)) Fail("no temporary folder");
-  gRoot = tmpl;
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (gPerRecordUs[0] > 0 && gPerRecordUs[1] > 0)
-    std::printf("per record: %.1f us fresh, %.1f us with %ld shipments of history; ratio %.2f (goal <= 1.5)\n",
-                gPerRecordUs[0], gPerRecordUs[1], gHistory, gPerRecordUs[1] / gPerRecordUs[0]);
-  fs::remove_all(gRoot);
+  bench::RunWithRatio(argc, argv, "maillist_bench", "record", &gRecords);
   return 0;
 }
