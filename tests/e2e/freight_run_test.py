@@ -9,16 +9,12 @@ usage: freight_run_test.py PROGRAM HOSTGEN FIXTURES_DIR STANDINS_DIR [--keep DIR
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_host  # noqa: E402
 
-PROGRAM, HOSTGEN, FIXTURES, STANDINS = (os.path.abspath(a) for a in sys.argv[1:5])
-KEEP = sys.argv[sys.argv.index('--keep') + 1] if '--keep' in sys.argv else None
-
+ARGS = e2e_host.Args()
 check = e2e_host.check
 
 
@@ -44,7 +40,8 @@ def freight(ref, fields=None):
 class FreightHost(e2e_host.Host):
     def __init__(self, root):
         layers = ('zones', 'rating', 'rating_run', os.path.join('freight', 'e2e'))
-        super().__init__(root, PROGRAM, HOSTGEN, FIXTURES, layers, STANDINS)
+        # The printing libraries too: an auto-print run without them stops on its error box.
+        super().__init__(root, ARGS, layers, engines=True, printing=True)
         self.set_ini('AutoImport', 'AutoPrint', '1')
         self.set_ini('AutoImport', 'SaveErrors', '1')
         self.set_ini('System Directories', 'Rating', os.path.join(self.dir, 'ZNRT') + '/')
@@ -61,10 +58,7 @@ class FreightHost(e2e_host.Host):
 
 
 def main():
-    root = KEEP or tempfile.mkdtemp(prefix='freight_run_')
-    if KEEP and os.path.exists(root):
-        shutil.rmtree(root)
-    os.makedirs(root, exist_ok=True)
+    root = e2e_host.work_dir(ARGS, 'freight_run_')
     host = FreightHost(root)
     counter = host.bol_counter()
     check(counter == 12, 'the bill-of-lading counter starts at 12')
@@ -120,10 +114,7 @@ def main():
           'second run: no new TRUCK row; the freight row holds the last LTL number')
     check(host.bol_counter() == 16, 'second run: one draw, for the LTL number')
 
-    if not KEEP:
-        shutil.rmtree(root)
-    print('%d failed' % len(e2e_host.failures))
-    return 1 if e2e_host.failures else 0
+    return e2e_host.finish(ARGS, root)
 
 
 if __name__ == '__main__':

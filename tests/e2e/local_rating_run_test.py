@@ -4,30 +4,21 @@ locally: the charges, accessorials and taxes of the three rate sets saved in
 SHIPMENT, read back with dbfread and compared with values worked by hand from
 the rate fixture (tests/fixtures/rates/host).
 
-usage: local_rating_run_test.py PROGRAM HOSTGEN FIXTURES_DIR
+usage: local_rating_run_test.py PROGRAM HOSTGEN FIXTURES_DIR [--keep DIR]
 """
 import os
-import re
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
-import time
 
-from dbfread import DBF
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_host  # noqa: E402
+
+ARGS = e2e_host.Args()
+check = e2e_host.check
 
 
 def header(ref, service, weight, fields=None):
-    """A version-3 H record of a parcel order from Ottawa to Toronto with one package."""
-    f = [''] * 104
-    f[0], f[1], f[2] = 'H', '3', ref
-    values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6135550100', 8: '1 Main St', 11: 'CA', 12: 'Toronto',
-              13: 'M5V 2T6', 14: 'ON', 15: service, 16: 'P', 17: '1', 18: weight}
-    values.update(fields or {})
-    for pos, value in values.items():
-        f[pos - 1] = str(value)
-    return ','.join(f)
+    """An H record of a parcel order from Ottawa to Toronto with one package, that passes the carrier's rules."""
+    return e2e_host.domestic(ref, {15: service, 18: weight, **(fields or {})})
 
 
 # Worked by hand: express 2 lb (CAN96T12002) 14.00 / 11.20 / 16.80, standard
@@ -48,84 +39,27 @@ ORDERS = [
 COLUMNS = ('PUB_CHARGE', 'PUB_HST', 'CHARGE', 'HST', 'MU_CHARGE', 'MU_HST', 'ADD_CHARGE')
 
 
-def build_host(root, hostgen, fixtures):
-    """The complete installation with the rate fixture's tables (its own service catalogue kept)."""
-    host = os.path.join(root, 'host')
-    subprocess.run([hostgen, 'build', os.path.join(fixtures, 'complete', 'host'), host], check=True)
-    rates = os.path.join(root, 'rates')
-    subprocess.run([hostgen, 'build', os.path.join(fixtures, 'rates', 'host'), rates], check=True)
-    for name in os.listdir(os.path.join(rates, 'ZNRT')):
-        if not name.upper().startswith('SERVICES.'):
-            shutil.copy(os.path.join(rates, 'ZNRT', name), os.path.join(host, 'ZNRT', name))
-    os.makedirs(os.path.join(host, 'import'))
-    ini = os.path.join(host, 'TOLVARIN.INI')
-    with open(ini, newline='') as f:
-        text = f.read()
-    text = re.sub(r'^ImportPath=.*$', 'ImportPath=' + os.path.join(host, 'import'), text, flags=re.M)
-    text = re.sub(r'^AutoPrint=.*$', 'AutoPrint=0', text, flags=re.M)
-    with open(ini, 'w', newline='') as f:
-        f.write(text)
-    return host
-
-
-def run(root, host, program):
-    os.symlink(program, os.path.join(host, 'orderproc'))
-    order_file = os.path.join(host, 'import', 'ORDER.TXT')
-    with open(order_file, 'w', newline='') as f:
-        f.write('\r\n'.join(ORDERS) + '\r\n')
-    os.makedirs(os.path.join(root, 'run'))
-    env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(root, 'run'),
-           'ORDERS_LOG': os.path.join(root, 'log.txt'), 'HOME': root, 'PATH': os.environ.get('PATH', '/usr/bin')}
-    with open(os.path.join(root, 'program.out'), 'w') as out:
-        proc = subprocess.Popen([os.path.join(host, 'orderproc'), '/a', '/s'], env=env, stdout=out,
-                                stderr=subprocess.STDOUT)
-        for _ in range(600):  # a safety net for a hung program, not a measure
-            if not os.path.exists(order_file) or proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        time.sleep(0.3)
-        proc.send_signal(signal.SIGTERM)
-        try:
-            return proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            return 'hung'
-
-
 def main():
-    program, hostgen, fixtures = (os.path.abspath(a) for a in sys.argv[1:4])
-    root = tempfile.mkdtemp(prefix='local_rating_run_')
-    failures = []
-
-    def check(ok, what):
-        print(('ok   ' if ok else 'FAIL ') + what)
-        if not ok:
-            failures.append(what)
-
-    try:
-        host = build_host(root, hostgen, fixtures)
-        status = run(root, host, program)
-        check(status == 0, 'the program ends cleanly (status %s)' % status)
-        rows = {r['REFERENCE0']: r for r in
-                ({k.upper(): v for k, v in rec.items()}
-                 for rec in DBF(os.path.join(host, 'SHIPMENT.DBF'), ignorecase=True, load=True,
-                                ignore_missing_memofile=True).records)}
-        for ref, expected in EXPECTED.items():
-            row = rows.get(ref)
-            check(row is not None, '%s: saved' % ref)
-            if row is None:
-                continue
-            got = tuple(round(float(row[c] or 0), 2) for c in COLUMNS)
-            check(got == expected, '%s: %s = %s (got %s)' % (ref, ', '.join(COLUMNS), expected, got))
-            check(all(float(row[c] or 0) == 0 for c in ('PUB_GST', 'PUB_QST', 'GST', 'QST', 'MU_GST', 'MU_QST')),
-                  '%s: Ontario pays HST only' % ref)
-            check(row['BILL_WGT'] == 2 and not row['EXT_A_SCHG'], '%s: billable weight 2, no extended area' % ref)
-        if failures and os.path.exists(os.path.join(root, 'log.txt')):
-            print(open(os.path.join(root, 'log.txt')).read())
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-    print('%d failure(s)' % len(failures))
-    return 1 if failures else 0
+    root = e2e_host.work_dir(ARGS, 'local_rating_run_')
+    # The complete installation with the rate fixture's tables (its own service catalogue kept).
+    host = e2e_host.Host(root, ARGS, [e2e_host.layer(os.path.join('rates', 'host'), 'ZNRT', ['SERVICES.*'])])
+    host.set_ini('AutoImport', 'AutoPrint', '0')
+    # The installation's catalogue offers no Saturday delivery: EXTRAS-1 is an error shipment, rated all the same.
+    e2e_host.expect_run(host, 'rating run', ORDERS, processed=len(ORDERS), errors=1)
+    rows = host.by_reference()
+    for ref, expected in EXPECTED.items():
+        row = rows.get(ref)
+        check(row is not None, '%s: saved' % ref)
+        if row is None:
+            continue
+        got = tuple(round(float(row[c] or 0), 2) for c in COLUMNS)
+        check(got == expected, '%s: %s = %s (got %s)' % (ref, ', '.join(COLUMNS), expected, got))
+        check(all(float(row[c] or 0) == 0 for c in ('PUB_GST', 'PUB_QST', 'GST', 'QST', 'MU_GST', 'MU_QST')),
+              '%s: Ontario pays HST only' % ref)
+        check(row['BILL_WGT'] == 2 and not row['EXT_A_SCHG'], '%s: billable weight 2, no extended area' % ref)
+    if e2e_host.failures:
+        print(host.text(host.log))
+    return e2e_host.finish(ARGS, root)
 
 
 if __name__ == '__main__':

@@ -9,136 +9,31 @@ usage: rating_run_test.py PROGRAM HOSTGEN FIXTURES_DIR STANDINS_DIR [--keep DIR]
 """
 import os
 import re
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
-import time
 
-from dbfread import DBF
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_host  # noqa: E402
 
-PROGRAM, HOSTGEN, FIXTURES, STANDINS = (os.path.abspath(a) for a in sys.argv[1:5])
-KEEP = sys.argv[sys.argv.index('--keep') + 1] if '--keep' in sys.argv else None
-
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what)
-    if not ok:
-        failures.append(what)
+ARGS = e2e_host.Args()
+check = e2e_host.check
+expect_run = e2e_host.expect_run
 
 
 def header(ref, fields=None):
     """A version-5 H record: a receiver in Boston, one package of 10 lb, 20 x 10 x 10 in, prepaid."""
-    f = [''] * 165
-    f[0], f[1], f[2] = 'H', '5', ref
     values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6175550100', 8: '1 Main St', 11: 'US', 12: 'Boston',
               13: '01234', 14: 'MA', 15: 'U1', 16: 'P', 17: '1', 18: '10', 20: '20', 21: '10', 22: '10',
               23: 'P/P', 37: '100', 111: '1'}
     values.update(fields or {})
-    for pos, value in values.items():
-        f[pos - 1] = str(value)
-    return ','.join(f)
+    return e2e_host.record('H', 5, ref, 165, values)
 
 
-class Host:
+class Host(e2e_host.Host):
     def __init__(self, root):
-        self.root = root
-        self.dir = os.path.join(root, 'host')
-        subprocess.run([HOSTGEN, 'build', os.path.join(FIXTURES, 'complete', 'host'), self.dir], check=True)
         # The zone charts, the rating tables with the stand-ins' own, and the shipper's zone table.
-        for layer in ('zones', 'rating', 'rating_run'):
-            built = os.path.join(root, 'layer-' + layer)
-            subprocess.run([HOSTGEN, 'build', os.path.join(FIXTURES, layer), built], check=True)
-            shutil.copytree(os.path.join(built, 'ZNRT'), os.path.join(self.dir, 'ZNRT'), dirs_exist_ok=True)
-        self.imports = os.path.join(self.dir, 'import')
-        os.makedirs(self.imports)
-        os.makedirs(os.path.join(root, 'run'))
-        os.symlink(PROGRAM, os.path.join(self.dir, 'orderproc'))
-        for engine in ('Quenby.so', 'Marlevo.so'):
-            os.symlink(os.path.join(STANDINS, engine), os.path.join(self.dir, engine))
-        self.journal = os.path.join(root, 'rating-journal.txt')
-        self.log = os.path.join(root, 'log.txt')
-        self.set_ini('AutoImport', 'ImportPath', self.imports)
+        layers = [e2e_host.layer(name, 'ZNRT') for name in ('zones', 'rating', 'rating_run')]
+        super().__init__(root, ARGS, layers, engines=True)
         self.set_ini('AutoImport', 'AutoPrint', '0')
-
-    def set_ini(self, section, key, value):
-        path = os.path.join(self.dir, 'TOLVARIN.INI')
-        with open(path, newline='') as f:
-            text = f.read()
-        block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
-        if not block:
-            text = text.rstrip('\r\n') + '\r\n\r\n[%s]\r\n' % section
-            block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
-        body = block.group(0)
-        pattern = re.compile(r'^(%s=).*$' % re.escape(key), re.M)
-        if pattern.search(body):
-            body = pattern.sub(lambda m: m.group(1) + value, body, count=1)
-        else:
-            body = body.rstrip('\r\n') + '\r\n%s=%s\r\n' % (key, value)
-        with open(path, 'w', newline='') as f:
-            f.write(text[:block.start()] + body + text[block.end():])
-
-    def run(self, orders):
-        """One unattended pass; answers (status, processed, errors, order file gone)."""
-        order_file = os.path.join(self.imports, 'ORDER.TXT')
-        with open(order_file, 'w', newline='') as f:
-            f.write('\r\n'.join(orders) + '\r\n')
-        for path in (self.log, self.journal):
-            if os.path.exists(path):
-                os.remove(path)
-        env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
-               'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': self.journal, 'HOME': self.root,
-               'PATH': os.environ.get('PATH', '/usr/bin')}
-        out = open(os.path.join(self.root, 'program.out'), 'w')
-        proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
-                                stderr=subprocess.STDOUT)
-        # A safety net for a hung program, not a measure.
-        for _ in range(600):
-            if not os.path.exists(order_file) or proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        gone = not os.path.exists(order_file)
-        time.sleep(0.3)
-        proc.send_signal(signal.SIGTERM)
-        try:
-            status = proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            status = 'hung'
-        text = self.text(self.log)
-        m = re.search(r'Run ended: (\d+) processed, (\d+) errors', text)
-        processed, errors = (int(m.group(1)), int(m.group(2))) if m else (None, None)
-        if not m:
-            print(text)
-        return status, processed, errors, gone
-
-    def text(self, path):
-        return open(path).read() if os.path.exists(path) else ''
-
-    def journal_lines(self, routine=None):
-        lines = [l.split('\t') for l in self.text(self.journal).splitlines()]
-        return [l for l in lines if routine is None or l[1] == routine]
-
-    def rows(self, table):
-        path = os.path.join(self.dir, table + '.DBF')
-        return [{k.upper(): v for k, v in r.items()}
-                for r in DBF(path, ignorecase=True, load=True, ignore_missing_memofile=True).records]
-
-    def by_reference(self):
-        return {r['REFERENCE0']: r for r in self.rows('SHIPMENT')}
-
-    def package(self, shipment):
-        return [p for p in self.rows('PACKAGE') if p['SHIPMENTID'] == shipment['SHIPMENTID']]
-
-
-def expect_run(host, name, orders, processed, errors):
-    status, p, e, gone = host.run(orders)
-    check(status == 0, '%s: SIGTERM ends the program cleanly (status %s)' % (name, status))
-    check(gone, '%s: the order file is gone' % name)
-    check((p, e) == (processed, errors), '%s: %s processed, %s errors (got %s, %s)' % (name, processed, errors, p, e))
 
 
 def near(a, b):
@@ -152,10 +47,7 @@ def expect_charges(row, name, pub, charge, mu, add):
 
 
 def main():
-    root = KEEP or tempfile.mkdtemp(prefix='rating_run_')
-    if KEEP and os.path.exists(root):
-        shutil.rmtree(root)
-    os.makedirs(root, exist_ok=True)
+    root = e2e_host.work_dir(ARGS, 'rating_run_')
     host = Host(root)
     rating_dir = os.path.join(host.dir, 'ZNRT')
     host.set_ini('System Directories', 'Rating', rating_dir + '/')
@@ -184,7 +76,7 @@ def main():
     check((xb.get('SRV_LVL'), xb.get('TOT_WGT'), xb.get('TOT_DIM'), xb.get('BILL_WGT')) == ('U1', 10, 15, 15),
           'cross-border: U1, 10 lb actual, 15 lb dimensional and billable (%s)' %
           [xb.get(k) for k in ('SRV_LVL', 'TOT_WGT', 'TOT_DIM', 'BILL_WGT')])
-    pkgs = host.package(xb) if xb else []
+    pkgs = host.packages(xb) if xb else []
     check(len(pkgs) == 1 and pkgs[0]['DIM_WGT'] == 15 and not pkgs[0]['ADD_HAND'] and not pkgs[0]['OVER_SIZE'],
           'cross-border: the package has its US dimensional weight')
     expect_charges(xb, 'cross-border', 73, 68, 83, 22)
@@ -202,16 +94,16 @@ def main():
     expect_charges(ltl, 'freight prepaid', 200, 170, 230, 25)
     expect_charges(ships.get('LTL-COL', {}), 'freight collect', 0, 0, 0, 0)
 
-    starts = host.journal_lines('StartQORRating')
+    starts = host.rating_lines('StartQORRating')
     check([l[0] for l in starts] == ['Quenby', 'Marlevo'], 'journal: each engine started once for the run')
-    check([l[0] for l in host.journal_lines('CloseQORRating')] == ['Quenby', 'Marlevo'],
+    check([l[0] for l in host.rating_lines('CloseQORRating')] == ['Quenby', 'Marlevo'],
           'journal: each engine closed once, at the end')
-    check([l[2] for l in host.journal_lines('SetQORRateDir')] == [rating_dir, rating_dir],
+    check([l[2] for l in host.rating_lines('SetQORRateDir')] == [rating_dir, rating_dir],
           'journal: the rating directory without a trailing separator')
-    rates = host.journal_lines('Rate')
+    rates = host.rating_lines('Rate')
     check(len(rates) == 1 and rates[0][3:6] == ['NY', '0', '500'],
           'journal: LTL rated once, for the prepaid order (%s)' % rates)
-    lines = host.journal_lines()
+    lines = host.rating_lines()
     xb_lines = lines[[i for i, l in enumerate(lines) if l[1] == 'NewShipment' and l[3] == '01234'][0]:]
     order = [l[1] for l in xb_lines[:5]]
     check(order == ['NewShipment', 'ClearPackages', 'SetShipPkgDetails', 'AddPackage', 'Calculate'],
@@ -230,10 +122,10 @@ def main():
     check((ny.get('SRV_LVL'), ny.get('ZONE'), ny.get('SERV_ZONE')) == ('U5', 7, '7'),
           'selection: express to New York falls back to standard in zone 7 (%s)' %
           [ny.get(k) for k in ('SRV_LVL', 'ZONE', 'SERV_ZONE')])
-    pkgs = host.package(ny) if ny else []
+    pkgs = host.packages(ny) if ny else []
     check(len(pkgs) == 1 and near(pkgs[0]['DIM_WGT'], 14.4), 'selection: the Canadian air divisor gives 14.4 lb')
     expect_charges(ny, 'selection', 27.5, 22.5, 37.5, 0)
-    details = host.journal_lines('SetShipPkgDetails')
+    details = host.rating_lines('SetShipPkgDetails')
     check(details and details[-1][3] == '5', 'selection: set up again for slot 5 before it is rated')
     host.set_ini('System Settings', 'VelmarchNB', '0')
 
@@ -249,10 +141,7 @@ def main():
     check(len(engine_lines) == 1 and os.path.join(host.dir, 'Quenby.so') in engine_lines[0],
           'without the parcel engine: one log line naming its file (%s)' % engine_lines)
 
-    if not KEEP:
-        shutil.rmtree(root)
-    print('%d failed' % len(failures))
-    return 1 if failures else 0
+    return e2e_host.finish(ARGS, root)
 
 
 if __name__ == '__main__':

@@ -6,14 +6,14 @@ and are dropped (counted all the same) when they are not.
 usage: validation_run_test.py PROGRAM HOSTGEN FIXTURES_DIR [--keep DIR]
 """
 import os
-import shutil
 import sys
-import tempfile
 
 from dbfread import DBF
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import orders_run_test as run  # noqa: E402  (reads the same arguments)
+import e2e_host as run  # noqa: E402
+
+ARGS = run.Args()
 
 # To Buffalo, with what a border crossing needs before the rule under test.
 BUFFALO = {11: 'US', 12: 'Buffalo', 13: '14201', 14: 'NY', 58: 'Books', 128: 'Main Shipper', 129: '4RT52X',
@@ -21,27 +21,24 @@ BUFFALO = {11: 'US', 12: 'Buffalo', 13: '14201', 14: 'NY', 58: 'Books', 128: 'Ma
 
 ORDERS = [
     # (reference, header fields, version, the first message)
-    ('OK-1', {}, '4', None),
-    ('NOSERVICE-1', {12: 'Iqaluit', 13: 'X0A 0H0', 14: 'NU'}, '4',
+    ('OK-1', {}, 4, None),
+    ('NOSERVICE-1', {12: 'Iqaluit', 13: 'X0A 0H0', 14: 'NU'}, 4,
      'Service not available for this Canadian destination.'),
     # A Canadian postal code also gives the province, so a US order shows the postal rule first.
-    ('NOPOSTAL-1', {**BUFFALO, 13: ''}, '4', 'Ship To Postal Code is invalid.'),
-    ('TAGLESS-1', {**BUFFALO, 15: '12', 39: '10'}, '4', 'Invalid service level for US Tagless C.O.D. shipment'),
-    ('DG-1', {80: 'SH1', 149: '1'}, '5',
+    ('NOPOSTAL-1', {**BUFFALO, 13: ''}, 4, 'Ship To Postal Code is invalid.'),
+    ('TAGLESS-1', {**BUFFALO, 15: '12', 39: '10'}, 4, 'Invalid service level for US Tagless C.O.D. shipment'),
+    ('DG-1', {80: 'SH1', 149: '1'}, 5,
      'For Dangerous Goods Shipment, at least one Dangerous Goods Reference for a Package must be entered.'),
 ]
 
 
 def orders(suffix=''):
-    return [run.header(ref + suffix, fields, version) for ref, fields, version, _ in ORDERS]
+    return [run.domestic(ref + suffix, fields, version) for ref, fields, version, _ in ORDERS]
 
 
 def main():
-    root = run.KEEP or tempfile.mkdtemp(prefix='validation_run_')
-    if run.KEEP and os.path.exists(root):
-        shutil.rmtree(root)
-    os.makedirs(root, exist_ok=True)
-    host = run.Host(root)
+    root = run.work_dir(ARGS, 'validation_run_')
+    host = run.Host(root, ARGS, printing=True)
     with open(os.path.join(host.dir, 'TVSystem.ini'), 'w', newline='') as f:
         f.write('[IDG]\r\nShow IDG=1\r\n')
     host.set_ini('AutoImport', 'AutoPrint', '1')
@@ -71,10 +68,7 @@ def main():
     run.check(host.shipments().keys() == before.keys(), 'errors dropped: no shipment saved')
     run.check(len(host.rows('PACKAGE')) == packages, 'errors dropped: nor a package')
 
-    if not run.KEEP:
-        shutil.rmtree(root)
-    print('%d failed' % len(run.failures))
-    return 1 if run.failures else 0
+    return run.finish(ARGS, root)
 
 
 if __name__ == '__main__':
