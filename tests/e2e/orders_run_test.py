@@ -5,6 +5,7 @@ values, read back with dbfread and index_dump, run after run.
 
 usage: orders_run_test.py PROGRAM HOSTGEN FIXTURES_DIR [--keep DIR]
 """
+import datetime
 import os
 import re
 import shutil
@@ -20,6 +21,8 @@ PROGRAM, HOSTGEN, FIXTURES = sys.argv[1:4]
 KEEP = sys.argv[sys.argv.index('--keep') + 1] if '--keep' in sys.argv else None
 
 failures = []
+# A return's pickup date a little ahead of today, so the rules never see it in the past.
+PICKUP = (datetime.date.today() + datetime.timedelta(days=11)).strftime('%Y%m%d')
 
 
 def check(ok, what):
@@ -156,7 +159,7 @@ def main():
     expect_run(host, 'auto-print run', [
         header('PRINTED-1'),
         header('COD-1', {40: '25'}),                                   # express C.O.D.: imported, an error
-        header('PAIR-1', {99: 'PRL', 100: '20261230', 101: '1'}),      # return pair: two legs
+        header('PAIR-1', {99: 'PRL', 100: PICKUP, 101: '1'}),      # return pair: two legs
         header('ORD-7'),                                               # printed: no overwrite by reference
     ], processed=5, errors=1)
     rows = new_rows(host, before)
@@ -187,7 +190,7 @@ def main():
     expect_run(host, 'import run', [
         header('IMPORT-1'),
         header('ord-7'),                                               # overwrites the earlier imported ORD-7
-        header('PAIR-2', {99: 'PRL', 100: '20261230', 101: '1'}),      # only its outbound leg
+        header('PAIR-2', {99: 'PRL', 100: PICKUP, 101: '1'}),      # only its outbound leg
     ], processed=3, errors=0)
     rows = new_rows(host, before)
     check([(r['REFERENCE0'], r['ERR_STAT'], r['TRACK_NO'], r['RS']) for r in rows] ==
