@@ -84,6 +84,7 @@ class BasicRun : public mailtest::MailListHost {
   }
   void SetUp() override {
     MailListHost::SetUp();
+    LayZoneCharts();
     for (const std::string &row : Shipments()) fixture_.insert(row.substr(0, row.find('|')));
   }
   std::set<std::string> fixture_;
@@ -92,22 +93,28 @@ class BasicRun : public mailtest::MailListHost {
 const char *kMls =
     "M,4,C1,,Good One,,,,1 Main St,,,M5V 2T6,Toronto,ON,,,,,,,,,,,,,,,,CA,\r\n"
     "X,4,not a customer line\r\n"
-    "M,4,C2,,Good Two,,,,2 Main St,,,K1P 5K7,Ottawa,ON,,,,,,,,,,,,,,,,CA,\r\n";
+    "M,4,C2,,Good Two,,,,2 Main St,,,M4B 1B3,Toronto,ON,,,,,,,,,,,,,,,,CA,\r\n"
+    "M,4,C3,,Unknown Postal,,,,3 Main St,,,K1P 5K7,Ottawa,ON,,,,,,,,,,,,,,,,CA,\r\n";
+
+// The installation's postal table has no range for K1P.
+constexpr const char *kUnknownPostal = "Ship To Postal Code is invalid.";
 
 TEST_F(BasicRun, AnMLSFileBecomesImportedShipments) {
   SaveDefault();
-  EXPECT_EQ(RunWizard(0, WriteList("list.MLS", kMls), {}), std::make_pair(2, 0));
-  EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|I||C1|GOOD ONE", "43|I||C2|GOOD TWO"}));
+  EXPECT_EQ(RunWizard(0, WriteList("list.MLS", kMls), {}), std::make_pair(3, 1));
+  EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|I||C1|GOOD ONE", "43|I||C2|GOOD TWO",
+                                                   std::string("44|E|") + kUnknownPostal + "|C3|UNKNOWN POSTAL"}));
 }
 
 TEST_F(BasicRun, AnSLSFileOfReturnsUnderPrintToSuspendKeepsOrDropsItsErrors) {
-  ScriptedDialogs dates({46400});  // 2027-01-13
-  SaveDefault([](TShipment &s) { s.RS = 1; });
-  const std::string list = WriteList("ids.SLS", "C100\r\nC200\r\n");
+  ScriptedDialogs dates({46400, 46400});  // 2027-01-13 for each run
+  SaveDefault(ReturnToShipper);
+  const std::string list = WriteList("ids.SLS", "C100\r\nC1000\r\n");
   EXPECT_EQ(RunWizard(0, list, {.suspend = true}), std::make_pair(2, 2));
-  EXPECT_EQ(dates.modes, std::vector<int>{1});
+  EXPECT_EQ(dates.modes, std::vector<int>{1});  // once for the run
   // A return goes out from the customer: the ship-to stays the default's.
-  EXPECT_EQ(Shipments(true), (std::vector<std::string>{"42|E||||2027-01-13", "43|E||||2027-01-13"}));
+  EXPECT_EQ(Shipments(true),
+            (std::vector<std::string>{"42|E|||MAIN SHIPPER|2027-01-13", "43|E|||MAIN SHIPPER|2027-01-13"}));
   EXPECT_EQ(RunWizard(0, list, {.saveErrors = false, .suspend = true}), std::make_pair(2, 2));
   EXPECT_EQ(Shipments().size(), 2u);  // nothing more saved
 }
@@ -119,24 +126,27 @@ TEST_F(BasicRun, ADLSMapOverTheCustomerTableTakesTheRecordsItsQuerySelects) {
                                     "[Query]\r\nQuery Lines=1\r\nQuery Line [1] Field=ACTIVE\r\n"
                                     "Query Line [1] Type=Logical\r\nQuery Line [1] Relation==\r\n"
                                     "Query Line [1] Text=T\r\n");
-  EXPECT_EQ(RunWizard(1, map, {.autoPrint = true}), std::make_pair(2, 0));
-  EXPECT_EQ(Shipments(),
-            (std::vector<std::string>{"42|||C100|Maple Foods", "43|||C1000|Long Id Ltd"}));
+  EXPECT_EQ(RunWizard(1, map, {.autoPrint = true}), std::make_pair(2, 1));
+  EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|||C100|Maple Foods",
+                                                   std::string("43|E|") + kUnknownPostal + "|C1000|Long Id Ltd"}));
 }
 
 TEST_F(BasicRun, ADLSMapOverSQLiteThroughItsODBCDriver) {
   if (!HaveSqliteOdbcDriver()) GTEST_SKIP() << "no SQLite ODBC driver";
   SaveDefault();
   const std::string dsn = MakeSqliteSource(host_ + "/customers.sqlite", R"(
-CREATE TABLE CUSTS (ID TEXT, NAME TEXT, CITY TEXT);
-INSERT INTO CUSTS VALUES ('W1', 'West One', 'Vancouver');
-INSERT INTO CUSTS VALUES ('W2', 'West Two', 'Victoria');
+CREATE TABLE CUSTS (ID TEXT, NAME TEXT, ADDR TEXT, POSTAL TEXT, CITY TEXT, PROV TEXT, CTRY TEXT);
+INSERT INTO CUSTS VALUES ('W1', 'West One', '1 Front St', 'M5V 2T6', 'Toronto', 'ON', 'CA');
+INSERT INTO CUSTS VALUES ('W2', 'West Two', '2 Front St', 'M4B 1B3', 'Toronto', 'ON', 'CANADA');
 )");
   const std::string map = WriteList("CUSTOMER.MAP",
                                     "[Map Type]\r\nVersion=2.0\r\nMap Mode=2\r\nMap Type=1\r\nSource Type=ODBC\r\n"
                                     "Data Source=" + dsn + "\r\nCatalog 1=main\r\nTable 1=CUSTS\r\n[Field Map]\r\n"
                                     "Map1 To [0]=CUST_ID\r\nMap1 From [0]=ID\r\nMap1 To [1]=COMP_NAME\r\n"
-                                    "Map1 From [1]=NAME\r\nMap1 To [2]=CITY\r\nMap1 From [2]=CITY\r\n");
+                                    "Map1 From [1]=NAME\r\nMap1 To [2]=CITY\r\nMap1 From [2]=CITY\r\n"
+                                    "Map1 To [3]=ADDR_1\r\nMap1 From [3]=ADDR\r\nMap1 To [4]=POST_CODE\r\n"
+                                    "Map1 From [4]=POSTAL\r\nMap1 To [5]=PROVINCE\r\nMap1 From [5]=PROV\r\n"
+                                    "Map1 To [6]=CTRY_NAME\r\nMap1 From [6]=CTRY\r\n");
   EXPECT_EQ(RunWizard(1, map, {}), std::make_pair(2, 0));
   EXPECT_EQ(Shipments(), (std::vector<std::string>{"42|I||W1|West One", "43|I||W2|West Two"}));
 }

@@ -46,6 +46,10 @@ class MailListRun : public mailtest::MailListHost {
         found.Codes.push_back("-1");
       }
     };
+    // The other couriers' rules have a test of their own; here they find nothing.
+    s.ValidateCrossBorder = [](TShipment &, TRuleMessages &, bool) {};
+    // The installation has no postal table: every ship-to postal code is known.
+    s.ValidateShipToPostal = [](TShipment &, TRuleMessages &) { return false; };
     s.CountryAllowsEInvoice = [](std::string_view) { return false; };
     // The installation has no zone charts: the service a list row maps stays as mapped.
     s.SelectAvailableService = [](TShipment &) {};
@@ -181,6 +185,48 @@ TEST_F(MailListRun, ACourierShipmentUnderPrintToSuspendIsRefused) {
   const std::vector<Saved> rows = NewRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].message, "Velmarch does not support Suspended shipments.");
+}
+
+TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhenPrinted) {
+  const struct {
+    bool autoPrint, ruleBroken, commitWorks;
+    const char *status, *message;
+    int commits, errors;
+  } cases[] = {
+      {false, false, true, "I", "", 0, 0},
+      {true, false, true, "", "", 1, 0},
+      {true, true, true, "E", "No freight account", 0, 1},
+      {true, false, false, "E", "PRO row locked", 1, 1},
+  };
+  for (const auto &c : cases) {
+    Restart({});
+    SaveDefault([](TShipment &s) { s.CARRIER = 2; });
+    list_->AutoPrint = c.autoPrint;
+    std::vector<bool> validatedForPrint;
+    int commits = 0;
+    TOrderCompletionSteps &s = OrderCompletionSteps();
+    s.ValidateCrossBorder = [&](TShipment &sh, TRuleMessages &found, bool autoPrint) {
+      validatedForPrint.push_back(autoPrint);
+      sh.TRUCK_NO = "PRO7";  // the proposal
+      if (c.ruleBroken) found.Messages.push_back("No freight account");
+    };
+    s.ValidateParcel = [](TShipment &, TRuleMessages &found) { found.Messages.push_back("parcel rules"); };
+    s.CommitPRONumber = [&](TShipment &sh, std::string *error) {
+      ++commits;
+      EXPECT_EQ(sh.TRUCK_NO, "PRO7");
+      if (!c.commitWorks) *error = "PRO row locked";
+      return c.commitWorks;
+    };
+    Run("list.MLS", "M,2,C1,,A\n");
+    const std::vector<Saved> rows = NewRows();
+    ASSERT_EQ(rows.size(), 1u) << c.autoPrint << c.ruleBroken << c.commitWorks;
+    EXPECT_EQ(rows[0].status + "|" + rows[0].message, std::string(c.status) + "|" + c.message)
+        << c.autoPrint << c.ruleBroken << c.commitWorks;
+    EXPECT_EQ(validatedForPrint, std::vector<bool>{c.autoPrint});
+    EXPECT_EQ(commits, c.commits);
+    EXPECT_EQ(errors_, c.errors);
+    EXPECT_EQ(processed_, 1);
+  }
 }
 
 TEST_F(MailListRun, TheShipToPostalCheckMakesAnError) {

@@ -41,10 +41,15 @@ class MailListHost : public ::testing::Test {
     db_.reset();
   }
 
+  // The zone charts over the installation, keeping its service catalogue,
+  // its countries and its settings, so that the real service selection and
+  // rules reach the lists' destinations.
+  void LayZoneCharts() { ASSERT_TRUE(LayFixtureOver(host_, "zones", {"SERVICES", "COUNTRY", "TOLVARIN"})); }
+
   std::string Path(const std::string &name) const { return host_ + "\\" + name; }
 
   // The default shipment every record starts from: a domestic parcel with one
-  // 2 lb package, shipper SH1 in Ottawa, ship-to placeholders.
+  // 2 lb package, shipper SH1 in Ottawa paying the freight, ship-to placeholders.
   static void PlainDefault(TShipment &s) {
     s.CARRIER = 0;
     s.srv_lvl = "11";
@@ -53,9 +58,12 @@ class MailListHost : public ::testing::Test {
     s.pkg_count = 1;
     s.reference0 = "DEFAULT REF";
     s.ShipperParty.ShipperId = "SH1";
+    s.ShipperParty.Account = "4RT52X";
     s.ShipperParty.Name = "MAIN SHIPPER";
     s.ShipperParty.Country = "CA";
     s.ShipperParty.Province = "ON";
+    s.ShipperParty.SetAddress(1, "1 SUSSEX DR");
+    s.ShipperParty.City = "OTTAWA";
     s.ShipperParty.SetPostalCode("K1A0B1");
     s.ShipToParty.Country = "CA";
     s.ShipToParty.Account = "DEFACCT";
@@ -63,6 +71,17 @@ class MailListHost : public ::testing::Test {
     auto p = std::make_unique<TPackage>();
     p->WGT = 2;
     s.AddPackage(std::move(p));
+  }
+  // A return-service default (kind 1): the customer sends it back to the
+  // shipper's own address.
+  static void ReturnToShipper(TShipment &s) {
+    s.RS = 1;
+    s.ShipToParty.Account = "4RT52X";
+    s.ShipToParty.Name = "MAIN SHIPPER";
+    s.ShipToParty.SetAddress(1, "1 SUSSEX DR");
+    s.ShipToParty.City = "OTTAWA";
+    s.ShipToParty.Province = "ON";
+    s.ShipToParty.SetPostalCode("K1A0B1");
   }
   // Saves template 50 (what DEFAULT.SHP names) after PlainDefault and change.
   void SaveDefault(const std::function<void(TShipment &)> &change = {}) {

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -63,13 +65,30 @@ inline std::string BuildHost(const std::string &fixtureSubdir) {
   return dir;
 }
 
+// Lays the tables and files of overlaySubdir over the installation dir (a file
+// of both is the overlay's), except the tables whose names (any case, no
+// extension) are in keep: the installation's own stay.
+inline bool LayFixtureOver(const std::string &dir, const std::string &overlaySubdir,
+                           const std::vector<std::string> &keep = {}) {
+  const std::string overlay = BuildHost(overlaySubdir);
+  if (dir.empty() || overlay.empty()) return false;
+  namespace fs = std::filesystem;
+  auto kept = [&keep](const fs::path &file) {
+    std::string stem = file.stem().string();
+    for (char &c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::find(keep.begin(), keep.end(), stem) != keep.end();
+  };
+  for (const fs::directory_entry &e : fs::recursive_directory_iterator(overlay)) {
+    const fs::path target = fs::path(dir) / fs::relative(e.path(), overlay);
+    if (e.is_directory()) fs::create_directories(target);
+    else if (!kept(e.path())) fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+  }
+  return true;
+}
+
 // An installation of fixtureSubdir with the tables and files of
 // overlaySubdir laid over it (a file of both is the overlay's).
 inline std::string BuildHostWithOverlay(const std::string &fixtureSubdir, const std::string &overlaySubdir) {
   const std::string dir = BuildHost(fixtureSubdir);
-  const std::string overlay = BuildHost(overlaySubdir);
-  if (dir.empty() || overlay.empty()) return "";
-  std::filesystem::copy(overlay, dir,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  return dir;
+  return LayFixtureOver(dir, overlaySubdir) ? dir : "";
 }

@@ -59,8 +59,13 @@ class FormsRun : public mailtest::MailListHost {
 
 TEST_F(FormsRun, AnMLSFileOfReturnsThroughTheWizardsPages) {
   uitest::App();
-  SaveDefault([](TShipment &s) { s.RS = 1; });
-  const std::string list = WriteList("returns.MLS", "M,2,C1,,First\r\nM,2,C2,,Second\r\n");
+  LayZoneCharts();
+  SaveDefault(ReturnToShipper);
+  // Returns from customers the carrier reaches, with the contact and phone the ship-from needs.
+  const std::string list =
+      WriteList("returns.MLS",
+                "M,2,C1,,First,Ann First,4165550100,,1 Main St,,,M5V 2T6,Toronto,ON,,,,,,,,,,,,,,,,CA,\r\n"
+                "M,2,C2,,Second,Bo Second,6135550100,,2 Main St,,,K1P 5K7,Ottawa,ON,,,,,,,,,,,,,,,,CA,\r\n");
   runSettings_ = ui::SettingsOf(**settings_);
   ui::QtUserInterface qtUI;
   platform::UserInterface *previous = platform::SetUI(&qtUI);
