@@ -140,6 +140,8 @@ class Host:
         env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
                'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': self.rating_journal,
                'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin'), **self.env}
+        # The sanitizer build's settings reach the program.
+        env.update({k: v for k, v in os.environ.items() if k in ('ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS')})
         with open(os.path.join(self.root, 'program.out'), 'w') as out:
             proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
                                     stderr=subprocess.STDOUT)
