@@ -63,6 +63,42 @@ def finish(args, root):
     return 1 if failures else 0
 
 
+class Trials:
+    """The trial scripts' rounds: their common options (the program and hostgen of --build), a folder for the
+    rounds (--keep, or a temporary one), and the faults added up round by round."""
+    def __init__(self, parser, prefix):
+        repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        parser.add_argument('--build', default=os.path.join(repo, 'build'))
+        parser.add_argument('--keep', default=None, help='keep the installations in this folder')
+        self.args = parser.parse_args()
+        self.args.program = os.path.join(self.args.build, 'bin', 'orderproc')
+        self.args.hostgen = os.path.join(self.args.build, 'bin', 'hostgen')
+        self.args.fixtures = os.path.join(repo, 'tests', 'fixtures')
+        self.root = self.args.keep or tempfile.mkdtemp(prefix=prefix)
+        os.makedirs(self.root, exist_ok=True)
+        self.totals, self.failed, self.start = {}, 0, time.time()
+
+    def tally(self, folder, head, faults, notes, tail=''):
+        """Adds one round's faults and prints its line and notes; its folder goes unless kept or faulty."""
+        for k, v in faults.items():
+            self.totals[k] = self.totals.get(k, 0) + v
+        bad = any(faults.values())
+        self.failed += bad
+        print(head + ('ok' if not bad else ', '.join('%s %d' % kv for kv in faults.items() if kv[1])) + tail)
+        for note in notes[:10]:
+            print(' ' * len(head) + note)
+        if not self.args.keep and not bad:
+            shutil.rmtree(os.path.join(self.root, folder), ignore_errors=True)
+
+    def finish(self, counted):
+        """Prints the totals after what was counted; answers the exit status."""
+        print('totals: %s, %s (%.0f s)' % (counted, ', '.join('%s %d' % kv for kv in self.totals.items()),
+                                           time.time() - self.start))
+        if not self.args.keep and not self.failed:
+            shutil.rmtree(self.root, ignore_errors=True)
+        return 1 if self.failed else 0
+
+
 def record(kind, version, ref, size, values):
     """An order-file record of size fields: kind, version, reference, then values by position (from 1)."""
     f = [''] * max([size] + list(values))
