@@ -86,7 +86,7 @@ class Trials:
         self.failed += bad
         print(head + ('ok' if not bad else ', '.join('%s %d' % kv for kv in faults.items() if kv[1])) + tail)
         for note in notes[:10]:
-            print(' ' * len(head) + note)
+            print(' ' * (head.index(': ') + 2) + note)  # notes line up after the round's name
         if not self.args.keep and not bad:
             shutil.rmtree(os.path.join(self.root, folder), ignore_errors=True)
 
