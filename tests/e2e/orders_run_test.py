@@ -8,124 +8,16 @@ usage: orders_run_test.py PROGRAM HOSTGEN FIXTURES_DIR [--keep DIR]
 import datetime
 import os
 import re
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
-import time
 
-from dbfread import DBF
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_host  # noqa: E402
+from e2e_host import check, expect_run, new_rows  # noqa: E402
 
-PROGRAM, HOSTGEN, FIXTURES = sys.argv[1:4]
-KEEP = sys.argv[sys.argv.index('--keep') + 1] if '--keep' in sys.argv else None
-
-failures = []
+ARGS = e2e_host.Args()
+header = e2e_host.domestic
 # A return's pickup date a little ahead of today, so the rules never see it in the past.
 PICKUP = (datetime.date.today() + datetime.timedelta(days=11)).strftime('%Y%m%d')
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what)
-    if not ok:
-        failures.append(what)
-
-
-def header(ref, fields=None, version='4'):
-    """An H record (version 4 unless asked) of a prepaid domestic parcel order with one 2.25 lb package,
-    billed to the shipper, that passes the carrier's rules."""
-    values = {4: 'C1', 5: 'Receiver Inc', 6: 'Ann', 7: '6135550100', 8: '1 Main St', 11: 'CA', 12: 'Toronto',
-              13: 'M5V 2T6', 14: 'ON', 15: '11', 16: 'P', 17: '1', 18: '2.25',
-              23: 'PRE', 25: 'Main Shipper', 26: '4RT52X', 29: '1 Sussex Dr', 32: 'CA', 33: 'K1A 0B1',
-              34: 'Ottawa', 35: 'ON', 111: '0', 141: '1', 142: '1'}
-    if 99 in (fields or {}):
-        # A return names its shipper: the installation's own is filled in only without one.
-        values.update({81: '4RT52X', 82: 'Main Shipper', 83: 'Sam', 84: '6135550199', 86: '1 Sussex Dr', 89: 'CA', 90: 'Ottawa',
-                       91: 'K1A 0B1', 92: 'ON'})
-    values.update(fields or {})
-    f = [''] * max([145] + list(values))
-    f[0], f[1], f[2] = 'H', version, ref
-    for pos, value in values.items():
-        f[pos - 1] = str(value)
-    return ','.join(f)
-
-
-class Host:
-    def __init__(self, root):
-        self.root = root
-        self.dir = os.path.join(root, 'host')
-        subprocess.run([HOSTGEN, 'build', os.path.join(FIXTURES, 'complete', 'host'), self.dir], check=True)
-        self.imports = os.path.join(self.dir, 'import')
-        os.makedirs(self.imports)
-        os.makedirs(os.path.join(root, 'run'))
-        os.symlink(PROGRAM, os.path.join(self.dir, 'orderproc'))
-        # The printing libraries lie beside the program, as in an installation.
-        for name in ('Tovik32A.so', 'Vardel32F.so', 'Jorin32A.so', 'RLXPrn32.so'):
-            os.symlink(os.path.join(os.path.dirname(PROGRAM), name), os.path.join(self.dir, name))
-        self.set_ini('AutoImport', 'ImportPath', self.imports)
-
-    def set_ini(self, section, key, value):
-        path = os.path.join(self.dir, 'TOLVARIN.INI')
-        with open(path, newline='') as f:
-            text = f.read()
-        pattern = re.compile(r'^(%s=).*$' % re.escape(key), re.M)
-        block = re.search(r'^\[%s\][^\[]*' % re.escape(section), text, re.M)
-        assert block, section
-        body = pattern.sub(lambda m: m.group(1) + value, block.group(0), count=1)
-        with open(path, 'w', newline='') as f:
-            f.write(text[:block.start()] + body + text[block.end():])
-
-    def run(self, orders, stop=signal.SIGTERM):
-        """Runs one unattended pass over orders; answers (status, processed, errors, order file gone)."""
-        order_file = os.path.join(self.imports, 'ORDER.TXT')
-        with open(order_file, 'w', newline='') as f:
-            f.write('\r\n'.join(orders) + '\r\n')
-        log = os.path.join(self.root, 'log.txt')
-        if os.path.exists(log):
-            os.remove(log)
-        env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
-               'ORDERS_LOG': log, 'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin')}
-        out = open(os.path.join(self.root, 'program.out'), 'w')
-        proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
-                                stderr=subprocess.STDOUT)
-        # A safety net for a hung program, not a measure: the pass takes well under a second.
-        for _ in range(600):
-            if not os.path.exists(order_file) or proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        gone = not os.path.exists(order_file)
-        time.sleep(0.3)  # the driver's wait between passes
-        proc.send_signal(stop)
-        try:
-            status = proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            status = 'hung'
-        text = open(log).read() if os.path.exists(log) else ''
-        m = re.search(r'Run ended: (\d+) processed, (\d+) errors', text)
-        processed, errors = (int(m.group(1)), int(m.group(2))) if m else (None, None)
-        if not m:
-            print(text)
-        return status, processed, errors, gone
-
-    def rows(self, table):
-        path = os.path.join(self.dir, table + '.DBF')
-        return [{k.upper(): v for k, v in r.items()}
-                for r in DBF(path, ignorecase=True, load=True, ignore_missing_memofile=True).records]
-
-    def shipments(self):
-        return {r['SHIPMENTID']: r for r in self.rows('SHIPMENT')}
-
-    def tag(self, table, tag, kind):
-        out = subprocess.run(['index_dump', '--type', kind, os.path.join(self.dir, table + '.CDX'), tag],
-                             check=True, capture_output=True, text=True).stdout
-        return [line.rsplit(' ', 1)[0] for line in out.splitlines() if line.strip()]
-
-    def counter(self):
-        return int(self.rows('SHIPNO')[0]['SHIPMENTID'])
-
-    def serial(self):
-        return int([r for r in self.rows('SHIPPER') if r['MAIN']][0]['TRACK_NUM'])
 
 
 def overwrite_kept(host):
@@ -133,23 +25,10 @@ def overwrite_kept(host):
         return re.search(r'^OverwriteOrder=1', f.read(), re.M) is not None
 
 
-def expect_run(host, name, orders, processed, errors):
-    status, p, e, gone = host.run(orders)
-    check(status == 0, '%s: SIGTERM ends the program cleanly (status %s)' % (name, status))
-    check(gone, '%s: the order file is gone' % name)
-    check((p, e) == (processed, errors), '%s: %s processed, %s errors (got %s, %s)' % (name, processed, errors, p, e))
-
-
-def new_rows(host, before):
-    return [r for i, r in sorted(host.shipments().items()) if i not in before]
-
-
 def main():
-    root = KEEP or tempfile.mkdtemp(prefix='orders_run_')
-    if KEEP and os.path.exists(root):
-        shutil.rmtree(root)
-    os.makedirs(root, exist_ok=True)
-    host = Host(root)
+    root = e2e_host.work_dir(ARGS, 'orders_run_')
+    # The printing libraries lie beside the program, as in an installation.
+    host = e2e_host.Host(root, ARGS, printing=True)
 
     # Run 1: auto-print on, error shipments kept, overwrite by first reference on.
     host.set_ini('AutoImport', 'AutoPrint', '1')
@@ -235,10 +114,7 @@ def main():
     check(host.rows('DANGER') == [], 'no dangerous goods were ordered: DANGER stays empty')
     check([r['PART_NUM'] for r in host.rows('INVOICE')] == ['KEPT'], 'domestic orders add no invoice lines')
 
-    if not KEEP:
-        shutil.rmtree(root)
-    print('%d failed' % len(failures))
-    return 1 if failures else 0
+    return e2e_host.finish(ARGS, root)
 
 
 if __name__ == '__main__':
