@@ -110,6 +110,8 @@ private:
   bool IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err);
   bool ReadLockIndex();
   bool WriteLockIndex(std::string &err);
+  bool LockIndex(bool exclusive, std::string &err);
+  bool RecoverIndex(bool exclusive, std::string &err);
   bool RefreshIndex(std::string &err, bool forWrite = false);
   bool SetKeyTypes(std::string &err);
   void UnlockIndex();
