@@ -142,6 +142,11 @@ bool Journal::ReadValid(std::vector<PageImage> &pages, uint64_t &originalLength)
   return true;
 }
 
+bool Journal::Discard(std::string &err) {
+  if (!Open(false, err)) return err.empty();
+  return Invalidate(err);
+}
+
 bool Journal::HasValid() {
   std::vector<PageImage> pages;
   uint64_t length = 0;

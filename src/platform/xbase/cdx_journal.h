@@ -47,6 +47,8 @@ public:
   // True when a valid journal is there; its contents in pages and length.
   bool ReadValid(std::vector<PageImage> &pages, uint64_t &originalLength);
   bool HasValid();
+  // Invalidates a journal left beside an index file that is being made anew.
+  bool Discard(std::string &err);
 
 private:
   bool Open(bool create, std::string &err);

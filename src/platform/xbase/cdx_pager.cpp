@@ -21,6 +21,7 @@ namespace {
 constexpr size_t kMaxNodes = 1u << 17;
 constexpr size_t kMaxBytes = 16u << 20;
 constexpr uint32_t kOldFreeMark = 0xFF;
+constexpr size_t kMaxKnown = 4096;  // pages whose file bytes are kept for the journal
 
 std::string HexOffset(uint32_t off) {
   char buf[16];
@@ -46,6 +47,8 @@ bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::s
     err = "cannot open index " + path + ": " + std::strerror(errno);
     return false;
   }
+  // A journal of an earlier file of this name must never be rolled into this one.
+  if (create && !journal_->Discard(err)) return false;
   return StatSize(err);
 }
 
@@ -80,6 +83,7 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
     err = "index " + path_ + " is open read-only";
     return false;
   }
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize) known_.erase(page);
   const auto *p = static_cast<const char *>(buf);
   while (len > 0) {
     ssize_t n = ::pwrite(fd_, p, len, static_cast<off_t>(off));
@@ -255,9 +259,10 @@ bool Pager::Stage(const std::vector<Patch> &patches, std::vector<Staged> &out, s
 }
 
 // The original bytes of every page the change writes over; pages past the
-// file's end need none (the original length takes them back).
+// file's end need none (the original length takes them back). Pages this
+// handle wrote or journaled lately are known without a read.
 bool Pager::BeforeImages(const std::vector<Staged> &writes, uint64_t length, std::vector<PageImage> &out,
-                         std::string &err) const {
+                         std::string &err) {
   std::vector<uint32_t> pages;
   for (const Staged &w : writes) {
     const uint32_t page = w.offset / kPageSize * kPageSize;
@@ -267,11 +272,28 @@ bool Pager::BeforeImages(const std::vector<Staged> &writes, uint64_t length, std
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   out.assign(pages.size(), PageImage{});
   for (size_t i = 0; i < pages.size(); ++i) {
-    out[i].offset = pages[i];
-    std::memset(out[i].bytes, 0, kPageSize);
-    if (!ReadAt(pages[i], out[i].bytes, std::min<uint64_t>(kPageSize, length - pages[i]), err)) return false;
+    PageImage &image = out[i];
+    image.offset = pages[i];
+    if (auto k = known_.find(pages[i]); k != known_.end()) {
+      std::memcpy(image.bytes, k->second.data(), kPageSize);
+      continue;
+    }
+    std::memset(image.bytes, 0, kPageSize);
+    if (!ReadAt(pages[i], image.bytes, std::min<uint64_t>(kPageSize, length - pages[i]), err)) return false;
+    if (length - pages[i] >= kPageSize) std::memcpy(known_[pages[i]].data(), image.bytes, kPageSize);
   }
   return true;
+}
+
+// Keeps known_ the file's bytes after a write of this handle.
+void Pager::Learn(const Staged &w) {
+  const uint32_t page = w.offset / kPageSize * kPageSize;
+  auto k = known_.find(page);
+  if (k != known_.end()) {
+    std::memcpy(k->second.data() + (w.offset - page), w.bytes, w.length);
+  } else if (w.length == kPageSize && known_.size() < kMaxKnown) {
+    std::memcpy(known_[page].data(), w.bytes, kPageSize);
+  }
 }
 
 bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
@@ -295,6 +317,7 @@ bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
   for (const Staged &w : writes) {
     if (!WriteAt(w.offset, w.bytes, w.length, err)) return Abandon(journaled);
     platform::CrashPoint("cdx:page-written");
+    Learn(w);
   }
   if (journaled && !journal_->Invalidate(err)) return Abandon(true);
   for (const Staged &w : writes)
@@ -336,6 +359,7 @@ void Pager::Drop(const void *owner) {
     if (!owner || s.node->owner == owner) cache_.Erase(s);
   });
   if (!owner) {
+    known_.clear();  // another process may have written
     dirtyList_.clear();
     pendingFree_.clear();
     takenFree_.clear();

@@ -27,7 +27,9 @@
 //   first. The chain is followed the same way, and abandoned (never followed
 //   further) at a page that is outside the file, in use here, or met twice.
 #include <cstdint>
+#include <array>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -101,7 +103,8 @@ private:
   };
   bool Stage(const std::vector<Patch> &patches, std::vector<Staged> &out, std::string &err);
   bool BeforeImages(const std::vector<Staged> &writes, uint64_t length, std::vector<PageImage> &out,
-                    std::string &err) const;
+                    std::string &err);
+  void Learn(const Staged &w);
   bool Abandon(bool journaled);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();
@@ -116,6 +119,10 @@ private:
   std::map<uint32_t, uint32_t> pendingFree_;  // freed page -> next on the chain
   std::set<uint32_t> takenFree_;              // taken from the chain since the last write-back
   std::unique_ptr<Journal> journal_;
+  // The file's bytes of pages this handle wrote or journaled since the last
+  // Drop(): before-images without a read. Another process's write always
+  // comes with a Drop() (Refresh reloads).
+  std::unordered_map<uint32_t, std::array<unsigned char, kPageSize>> known_;
 };
 
 }  // namespace xbase::cdx
