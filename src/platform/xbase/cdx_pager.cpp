@@ -84,6 +84,10 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
     return false;
   }
   for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize) known_.erase(page);
+  return WriteRaw(off, buf, len, err);
+}
+
+bool Pager::WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err) {
   const auto *p = static_cast<const char *>(buf);
   while (len > 0) {
     ssize_t n = ::pwrite(fd_, p, len, static_cast<off_t>(off));
@@ -315,7 +319,7 @@ bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
     platform::CrashPoint("cdx:journal-written");
   }
   for (const Staged &w : writes) {
-    if (!WriteAt(w.offset, w.bytes, w.length, err)) return Abandon(journaled);
+    if (!WriteRaw(w.offset, w.bytes, w.length, err)) return Abandon(journaled);
     platform::CrashPoint("cdx:page-written");
     Learn(w);
   }

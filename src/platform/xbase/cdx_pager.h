@@ -105,6 +105,7 @@ private:
   bool BeforeImages(const std::vector<Staged> &writes, uint64_t length, std::vector<PageImage> &out,
                     std::string &err);
   void Learn(const Staged &w);
+  bool WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err);
   bool Abandon(bool journaled);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();
