@@ -26,12 +26,16 @@ uint64_t Get64(const unsigned char *p) { return Get32(p) | static_cast<uint64_t>
 // Word-wise multiply-xor: cheap, and a torn or stale tail changes it.
 uint64_t Checksum(const unsigned char *p, size_t len) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
-  for (size_t i = 0; i < len; i += 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, len - i < 8 ? len - i : 8);
-    h = (h ^ w) * 0x100000001B3ull;
-    h ^= h >> 29;
+  auto mix = [&h](uint64_t w) { h = (h ^ w) * 0x100000001B3ull ^ (h >> 29); };
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    mix(w);
   }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p + i, len - i);
+  mix(tail);
   return h;
 }
 
