@@ -11,8 +11,11 @@
 //   (cdx_journal.h); the journal's invalidation is the commit point. The
 //   window: from the journal's write to its invalidation the file may hold
 //   part of the change, and only then; whoever takes the index lock next and
-//   finds the journal valid rolls it back (RecoverHot). A change that is one
-//   write inside one page has no journal: a kill does not tear it.
+//   finds the journal valid rolls it back (RecoverHot). The header with its
+//   counter is the change's first write, so a lock holder that finds the
+//   counter unchanged need not look at the journal. A change that is one
+//   write inside one page has no journal: a kill does not tear it. Nothing
+//   is synced: a power cut is not covered.
 // - Dirty nodes are never written on eviction, only in a change; the cache
 //   may outgrow its bound for as long as one change lasts.
 // - A page is never written over its 512 bytes. A node whose entries changed
@@ -26,13 +29,13 @@
 //   at the end of the chain; the header's free pointer (offset 4) names the
 //   first. The chain is followed the same way, and abandoned (never followed
 //   further) at a page that is outside the file, in use here, or met twice.
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xbase/cdx_cache.h"
