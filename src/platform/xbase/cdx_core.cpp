@@ -245,32 +245,48 @@ bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
 
 bool Core::Flush(std::string &err) {
   if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
-  if (!pager.WriteBack(err)) return false;
-  auto writeRoot = [&](TreeRoot &t) {
-    if (!t.rootDirty) return true;
-    unsigned char b[4];
-    Put32(b, t.root);
-    if (!pager.WriteAt(t.headerOffset, b, 4, err)) return false;
-    t.rootDirty = false;
-    return true;
-  };
-  if (!writeRoot(dir)) return false;
-  for (auto &t : tags)
-    if (!t->gone && !writeRoot(t->tree)) return false;
   // The counter read by the last Load or Refresh is the file's: the caller
-  // holds the index lock.
-  unsigned char h[8];
-  Put32(h, pager.FreeHead());
-  Put32BE(h + 4, counter_ + 1);
-  if (!pager.WriteAt(4, h, sizeof h, err)) return false;
+  // holds the index lock. The header goes first (see Pager::Stage).
+  std::vector<Pager::Patch> patches(1);
+  patches[0].offset = 4;
+  patches[0].length = 8;
+  Put32(patches[0].bytes, pager.FreeHead());
+  Put32BE(patches[0].bytes + 4, counter_ + 1);
+  auto root = [&](const TreeRoot &t) {
+    if (!t.rootDirty) return;
+    Pager::Patch &p = patches.emplace_back();
+    p.offset = t.headerOffset;
+    p.length = 4;
+    Put32(p.bytes, t.root);
+  };
+  root(dir);
+  for (auto &t : tags)
+    if (!t->gone) root(t->tree);
+  if (!pager.Commit(patches, err)) {
+    // Taken back from the journal, or never written: the next lock reloads.
+    changed = false;
+    reload = true;
+    return false;
+  }
+  dir.rootDirty = false;
+  for (auto &t : tags) t->tree.rootDirty = false;
   ++counter_;
   changed = false;
   Remember();
   return true;
 }
 
+bool Core::Recover(std::string &err) {
+  bool rolledBack = false;
+  if (!pager.RecoverHot(rolledBack, err)) return false;
+  if (!rolledBack) return true;
+  changed = reload = false;
+  return Load(err);
+}
+
 bool Core::Refresh(bool statSize, std::string &err) {
-  if (changed || pager.HasDirty()) return true;  // our own batch, under our lock
+  hot = false;
+  if (!reload && (changed || pager.HasDirty())) return true;  // our own batch, under our lock
   unsigned char h[12];
   if (!pager.ReadAt(0, h, sizeof h, err)) return false;
   bool same = Get32(h) == knownRoot_ && Get32(h + 4) == knownFree_ && Get32BE(h + 8) == counter_;
@@ -278,7 +294,13 @@ bool Core::Refresh(bool statSize, std::string &err) {
     if (!pager.StatSize(err)) return false;
     same = pager.FileSize() == knownSize_;
   }
-  if (same) return true;
+  if (same && !reload) return true;
+  if (pager.HotJournal()) {
+    hot = true;
+    err = "index " + pager.Path() + " holds a change half-written by a killed process";
+    return false;
+  }
+  reload = false;
   pager.Drop();
   return Load(err);
 }

@@ -26,6 +26,8 @@ public:
   TreeRoot dir;  // the directory: tag names -> tag header offsets
   std::vector<std::unique_ptr<TagState>> tags;
   bool changed = false;  // written since the last Flush
+  bool hot = false;      // the last Refresh failed on a killed writer's journal
+  bool reload = false;   // the cache may not be the file's: the next Refresh reloads
 
   // Reads the header, the directory and every tag header.
   bool Load(std::string &err);
@@ -33,7 +35,11 @@ public:
   bool AddTag(const CdxTagInfo &info, std::string &err);
   bool Flush(std::string &err);
   // statSize: also re-read the file size (before changes).
+  // A change since the last look may be a killed writer's half: then it fails
+  // with hot set, and the caller recovers under the write lock.
   bool Refresh(bool statSize, std::string &err);
+  // Rolls back a valid journal and reloads. Under the write lock.
+  bool Recover(std::string &err);
   // Writes a fresh header and an empty directory.
   bool Format(std::string &err);
 

@@ -3,6 +3,7 @@
 
 #include "platform/xbase/cdx_core.h"
 #include "platform/xbase/cdx_index.h"
+#include "platform/xbase/xb_lock.h"
 
 namespace xbase {
 namespace {
@@ -73,6 +74,8 @@ public:
   bool Flush(std::string &err) override { return core_->Flush(err); }
   bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
   bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
+  bool HotJournal() const override { return core_->hot; }
+  bool Recover(std::string &err) override { return core_->Recover(err); }
   int Fd() const override { return core_->pager.Fd(); }
   bool WritePacked(const std::string &path, std::string &err) override {
     return (!core_->pager.HasDirty() || core_->Flush(err)) && cdx::WritePacked(*core_, path, err);
@@ -109,11 +112,27 @@ private:
   std::shared_ptr<Core> core_;
 };
 
+// A valid journal at open: its writer was killed, or is still writing (then
+// the lock is not had, and the first Refresh under a lock looks again).
+bool RecoverAtOpen(Core &core, std::string &err) {
+  if (!core.pager.HotJournal()) return true;
+  const int fd = core.pager.Fd();
+  if (!LockByte(fd, kHeaderLockOffset, true)) {
+    core.reload = true;
+    return true;
+  }
+  bool rolledBack = false;
+  const bool ok = core.pager.RecoverHot(rolledBack, err);
+  UnlockByte(fd, kHeaderLockOffset);
+  return ok;
+}
+
 }  // namespace
 
 std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
   auto core = std::make_shared<Core>();
-  if (!core->pager.OpenFile(path, readOnly, false, err) || !core->Load(err)) return nullptr;
+  if (!core->pager.OpenFile(path, readOnly, false, err) || !RecoverAtOpen(*core, err) || !core->Load(err))
+    return nullptr;
   return std::make_unique<CdxFileImpl>(std::move(core));
 }
 

@@ -64,6 +64,9 @@ class CdxFile {
 public:
   virtual ~CdxFile() = default;
   // Opens an existing file; null with err set when it is missing or damaged.
+  // A change a killed writer left half-written is rolled back first (under
+  // the write lock, when it can be had within the lock wait; else the first
+  // Refresh under a lock finds it).
   static std::unique_ptr<CdxFile> Open(const std::string &path, bool readOnly, std::string &err);
   // Creates an empty compound index (directory only), replacing any file.
   static std::unique_ptr<CdxFile> Create(const std::string &path, std::string &err);
@@ -98,6 +101,12 @@ public:
   // Refresh before changes: also re-reads the file size, so that new pages
   // never land on pages another program added without telling the header.
   virtual bool RefreshForWrite(std::string &err) = 0;
+  // After a failed Refresh: the failure was a change left half-written by a
+  // killed writer (its journal is valid). The caller then takes the write
+  // lock, calls Recover, and refreshes again.
+  virtual bool HotJournal() const = 0;
+  // Rolls a killed writer's change back and reloads. Under the write lock.
+  virtual bool Recover(std::string &err) = 0;
   virtual int Fd() const = 0;
   // Writes a copy of the index to path with every tree built afresh as other
   // writers build one: leaves filled to the last byte, sharing prefix bytes

@@ -1,6 +1,7 @@
 #include "platform/xbase/cdx_pager.h"
 
 #include "platform/xbase/cdx_bytes.h"
+#include "platform/crash_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@ namespace {
 constexpr size_t kMaxNodes = 1u << 17;
 constexpr size_t kMaxBytes = 16u << 20;
 constexpr uint32_t kOldFreeMark = 0xFF;
+constexpr size_t kMaxKnown = 4096;  // pages whose file bytes are kept for the journal
 
 std::string HexOffset(uint32_t off) {
   char buf[16];
@@ -38,12 +40,15 @@ Pager::~Pager() {
 bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::string &err) {
   path_ = path;
   readOnly_ = readOnly;
+  journal_ = std::make_unique<Journal>(path);
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) {
     err = "cannot open index " + path + ": " + std::strerror(errno);
     return false;
   }
+  // A journal of an earlier file of this name must never be rolled into this one.
+  if (create && !journal_->Discard(err)) return false;
   return StatSize(err);
 }
 
@@ -78,6 +83,11 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
     err = "index " + path_ + " is open read-only";
     return false;
   }
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize) known_.erase(page);
+  return WriteRaw(off, buf, len, err);
+}
+
+bool Pager::WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err) {
   const auto *p = static_cast<const char *>(buf);
   while (len > 0) {
     ssize_t n = ::pwrite(fd_, p, len, static_cast<off_t>(off));
@@ -206,56 +216,154 @@ void Pager::MarkDirty(Node &n) {
   }
 }
 
-bool Pager::WriteNode(Node &n, std::string &err) {
-  unsigned char page[kPageSize];
-  if (!n.reshaped) {  // links or root flag only: the entries stay as their writer encoded them
-    EncodeNodeHeader(n, page);
-    if (!WriteAt(n.offset, page, kInteriorHeader, err)) return false;
-    n.dirty = false;
-    return true;
-  }
-  if (!EncodeNode(n, n.pad, page)) {
-    err = "index " + path_ + ": page " + HexOffset(n.offset) + " would overflow; not written";
-    return false;
-  }
-  if (!WriteAt(n.offset, page, kPageSize, err)) return false;
-  n.dirty = n.reshaped = false;
-  return true;
-}
+bool Pager::WriteBack(std::string &err) { return Commit({}, err); }
 
-bool Pager::WriteBack(std::string &err) {
+// The bytes of one change, in the order they reach the file: the patches
+// (the header with its counter comes first, so a reader that finds the
+// counter unchanged knows that no page of a killed writer's change is there),
+// then the nodes, then the freed pages.
+bool Pager::Stage(const std::vector<Patch> &patches, std::vector<Staged> &out, std::string &err) {
   std::sort(dirtyList_.begin(), dirtyList_.end());
   dirtyList_.erase(std::unique(dirtyList_.begin(), dirtyList_.end()), dirtyList_.end());
+  out.clear();
+  out.reserve(patches.size() + dirtyList_.size() + pendingFree_.size());
+  for (const Patch &p : patches) {
+    Staged &w = out.emplace_back();
+    w.offset = p.offset;
+    w.length = p.length;
+    std::memcpy(w.bytes, p.bytes, p.length);
+  }
   for (uint32_t off : dirtyList_) {
     NodeCache::Slot *s = cache_.Find(off);
-    if (!s) continue;
+    if (!s || !s->node->dirty) continue;
     Node &n = *s->node;
-    if (n.dirty && !WriteNode(n, err)) return false;
-    n.listed = false;
+    Staged &w = out.emplace_back();
+    w.offset = n.offset;
+    w.node = s->node.get();
+    if (!n.reshaped) {  // links or root flag only: the entries stay as their writer encoded them
+      EncodeNodeHeader(n, w.bytes);
+      w.length = kInteriorHeader;
+    } else if (EncodeNode(n, n.pad, w.bytes)) {
+      w.length = kPageSize;
+    } else {
+      err = "index " + path_ + ": page " + HexOffset(n.offset) + " would overflow; not written";
+      return false;
+    }
   }
-  dirtyList_.clear();
   // Freed pages in the form every FoxPro-family writer reads: zeros, with the
   // next free page's offset (0 at the end) in the first four bytes.
   for (auto [off, next] : pendingFree_) {
-    unsigned char page[kPageSize] = {};
-    Put32(page, next == kNoPage ? 0 : next);
-    if (!WriteAt(off, page, kPageSize, err)) return false;
-  }
-  pendingFree_.clear();
-  takenFree_.clear();
-  if (!deferredErr_.empty()) {
-    err = deferredErr_;
-    deferredErr_.clear();
-    return false;
+    Staged &w = out.emplace_back();
+    w.offset = off;
+    w.length = kPageSize;
+    std::memset(w.bytes, 0, kPageSize);
+    Put32(w.bytes, next == kNoPage ? 0 : next);
   }
   return true;
 }
+
+// The original bytes of every page the change writes over; pages past the
+// file's end need none (the original length takes them back). Pages this
+// handle wrote or journaled lately are known without a read.
+bool Pager::BeforeImages(const std::vector<Staged> &writes, uint64_t length, std::vector<PageImage> &out,
+                         std::string &err) {
+  std::vector<uint32_t> pages;
+  for (const Staged &w : writes) {
+    const uint32_t page = w.offset / kPageSize * kPageSize;
+    if (page < length) pages.push_back(page);
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  out.assign(pages.size(), PageImage{});
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageImage &image = out[i];
+    image.offset = pages[i];
+    if (auto k = known_.find(pages[i]); k != known_.end()) {
+      std::memcpy(image.bytes, k->second.data(), kPageSize);
+      continue;
+    }
+    std::memset(image.bytes, 0, kPageSize);
+    if (!ReadAt(pages[i], image.bytes, std::min<uint64_t>(kPageSize, length - pages[i]), err)) return false;
+    if (length - pages[i] >= kPageSize) std::memcpy(known_[pages[i]].data(), image.bytes, kPageSize);
+  }
+  return true;
+}
+
+// Keeps known_ the file's bytes after a write of this handle.
+void Pager::Learn(const Staged &w) {
+  const uint32_t page = w.offset / kPageSize * kPageSize;
+  auto k = known_.find(page);
+  if (k != known_.end()) {
+    std::memcpy(k->second.data() + (w.offset - page), w.bytes, w.length);
+  } else if (w.length == kPageSize && known_.size() < kMaxKnown) {
+    std::memcpy(known_[page].data(), w.bytes, kPageSize);
+  }
+}
+
+bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
+  std::vector<Staged> writes;
+  if (!Stage(patches, writes, err)) return false;
+  // One write inside one page is not torn by a kill (the page cache takes it
+  // whole): it needs no journal. Anything more is journaled first.
+  const bool journaled = writes.size() > 1;
+  if (journaled) {
+    struct stat st {};
+    std::vector<PageImage> images;
+    if (::fstat(fd_, &st) != 0) {
+      err = "cannot read the size of index " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!BeforeImages(writes, static_cast<uint64_t>(st.st_size), images, err) ||
+        !journal_->Write(images, static_cast<uint64_t>(st.st_size), err))
+      return false;
+    platform::CrashPoint("cdx:journal-written");
+  }
+  for (const Staged &w : writes) {
+    if (!WriteRaw(w.offset, w.bytes, w.length, err)) return Abandon(journaled);
+    platform::CrashPoint("cdx:page-written");
+    Learn(w);
+  }
+  if (journaled && !journal_->Invalidate(err)) return Abandon(true);
+  for (const Staged &w : writes)
+    if (w.node) w.node->dirty = w.node->reshaped = false;
+  for (uint32_t off : dirtyList_)
+    if (NodeCache::Slot *s = cache_.Find(off)) s->node->listed = false;
+  dirtyList_.clear();
+  pendingFree_.clear();
+  takenFree_.clear();
+  return true;
+}
+
+// A change that failed half-way is taken back from its journal, and every
+// cached node forgotten; the caller reloads.
+bool Pager::Abandon(bool journaled) {
+  if (journaled) {
+    bool rolledBack = false;
+    std::string ignored;
+    RollBack(*journal_, fd_, rolledBack, ignored);
+  }
+  Drop();
+  return false;
+}
+
+bool Pager::RecoverHot(bool &rolledBack, std::string &err) {
+  if (readOnly_ && journal_->HasValid()) {
+    err = "index " + path_ + " was left half-written by a killed process and is open read-only";
+    return false;
+  }
+  if (!RollBack(*journal_, fd_, rolledBack, err)) return false;
+  if (rolledBack) Drop();
+  return StatSize(err);
+}
+
+bool Pager::HotJournal() { return journal_->HasValid(); }
 
 void Pager::Drop(const void *owner) {
   cache_.ForEach([&](NodeCache::Slot &s) {
     if (!owner || s.node->owner == owner) cache_.Erase(s);
   });
   if (!owner) {
+    known_.clear();  // another process may have written
     dirtyList_.clear();
     pendingFree_.clear();
     takenFree_.clear();
@@ -268,18 +376,12 @@ void Pager::Admit(const std::shared_ptr<Node> &n) {
 }
 
 void Pager::Evict() {
-  // Held nodes are skipped, never waited for; a failed write keeps the node.
+  // Held nodes are skipped, never waited for; so are dirty ones: a page is
+  // written only inside a journaled change.
   for (int attempts = 0; attempts < 16 && (cache_.Count() >= kMaxNodes || cache_.Bytes() > kMaxBytes); ++attempts) {
-    NodeCache::Slot *victim = cache_.NextVictim(4096, [](NodeCache::Slot &s) { return s.node.use_count() == 1; });
+    NodeCache::Slot *victim =
+        cache_.NextVictim(4096, [](NodeCache::Slot &s) { return s.node.use_count() == 1 && !s.node->dirty; });
     if (!victim) return;
-    if (victim->node->dirty) {
-      std::string e;
-      if (!WriteNode(*victim->node, e)) {
-        if (deferredErr_.empty()) deferredErr_ = e;
-        victim->referenced = true;
-        continue;
-      }
-    }
     cache_.Erase(*victim);
   }
 }

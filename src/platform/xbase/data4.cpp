@@ -162,17 +162,37 @@ bool Data4::KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, 
 
 bool Data4::ReadLockIndex() {
   if (!cdx_) return true;
-  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, false)) {
-    SetError("the index is locked by another program");
-    return false;
-  }
   std::string err;
-  if (!RefreshIndex(err)) {
-    UnlockIndex();
+  if (!LockIndex(false, err)) {
     SetError(err);
     return false;
   }
   return true;
+}
+
+// Takes the index lock and refreshes. A change that a killed writer left
+// half-written is found there (its journal is valid, and only a dead writer
+// leaves one to a lock holder) and rolled back under the write lock.
+bool Data4::LockIndex(bool exclusive, std::string &err) {
+  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, exclusive)) {
+    err = "the index is locked by another program";
+    return false;
+  }
+  bool ok = RefreshIndex(err, exclusive);
+  if (!ok && cdx_->HotJournal()) ok = RecoverIndex(exclusive, err);
+  if (!ok) UnlockIndex();
+  return ok;
+}
+
+bool Data4::RecoverIndex(bool exclusive, std::string &err) {
+  const int fd = cdx_->Fd();
+  if (!exclusive && !LockByte(fd, kHeaderLockOffset, true)) {
+    err = "the index is locked by another program";
+    return false;
+  }
+  const bool ok = cdx_->Recover(err);
+  if (!exclusive) LockByte(fd, kHeaderLockOffset, false);  // back to shared: never waits
+  return ok && RefreshIndex(err, exclusive);
 }
 
 bool Data4::RefreshIndex(std::string &err, bool forWrite) {
@@ -187,17 +207,7 @@ bool Data4::SetKeyTypes(std::string &err) {
   return true;
 }
 
-bool Data4::WriteLockIndex(std::string &err) {
-  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, true)) {
-    err = "the index is locked by another program";
-    return false;
-  }
-  if (!RefreshIndex(err, true)) {
-    UnlockIndex();
-    return false;
-  }
-  return true;
-}
+bool Data4::WriteLockIndex(std::string &err) { return LockIndex(true, err); }
 
 void Data4::UnlockIndex() {
   if (cdx_) UnlockByte(cdx_->Fd(), kHeaderLockOffset);

@@ -1,6 +1,12 @@
 #pragma once
 // The engine's table handle: a .DBF file, its production index and the tags'
 // compiled expressions, the current record and the record locks held.
+//
+// The index lock: shared to read, exclusive for a change. A change reaches
+// the index all or nothing against a kill (its journal, cdx_journal.h); a
+// valid journal is met only by a lock holder after its writer was killed,
+// and is rolled back at once under the exclusive lock (a shared holder
+// upgrades within the lock wait, or the operation fails as a lock failure).
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +116,8 @@ private:
   bool IndexEntry(const TagState &tag, const std::string &key, uint32_t recno, bool insert, std::string &err);
   bool ReadLockIndex();
   bool WriteLockIndex(std::string &err);
+  bool LockIndex(bool exclusive, std::string &err);
+  bool RecoverIndex(bool exclusive, std::string &err);
   bool RefreshIndex(std::string &err, bool forWrite = false);
   bool SetKeyTypes(std::string &err);
   void UnlockIndex();
