@@ -13,16 +13,16 @@ struct Armed {
   long remaining = 0;  // hits still to pass before the kill
 };
 
-Armed Parse(std::string spec) {
+Armed Parse(std::string setting) {
   Armed a;
-  const size_t colon = spec.rfind(':');
+  const size_t colon = setting.rfind(':');
   a.remaining = 1;
-  if (colon != std::string::npos && colon + 1 < spec.size() &&
-      spec.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-    a.remaining = std::atol(spec.c_str() + colon + 1);
-    spec.resize(colon);
+  if (colon != std::string::npos && colon + 1 < setting.size() &&
+      setting.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    a.remaining = std::atol(setting.c_str() + colon + 1);
+    setting.resize(colon);
   }
-  a.name = std::move(spec);
+  a.name = std::move(setting);
   return a;
 }
 
@@ -44,6 +44,6 @@ void CrashPoint(std::string_view name) {
   ::_exit(137);  // not reached
 }
 
-void ArmCrashPoint(std::string spec) { State() = spec.empty() ? Armed{} : Parse(std::move(spec)); }
+void ArmCrashPoint(std::string setting) { State() = setting.empty() ? Armed{} : Parse(std::move(setting)); }
 
 }  // namespace platform

@@ -12,6 +12,6 @@ namespace platform {
 void CrashPoint(std::string_view name);
 
 // Arms a point in this process, as ORDERS_CRASH_AT would; "" disarms.
-void ArmCrashPoint(std::string spec);
+void ArmCrashPoint(std::string setting);
 
 }  // namespace platform

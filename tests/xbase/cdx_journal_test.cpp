@@ -24,7 +24,7 @@ enum class Survivor { Open, Read, Write };
 
 struct Case {
   const char *what;
-  const char *point;  // ORDERS_CRASH_AT spec
+  const char *point;  // ORDERS_CRASH_AT value
   Survivor survivor;
   bool tear;  // the journal is cut short after the kill, as a kill while writing it leaves it
 };
