@@ -19,20 +19,14 @@ class Appends : public ::testing::Test {
 protected:
   void SetUp() override {
     db_ = OpenData();
-    DATA4 t = xbtest::MakeTable(db_, dir_ / "ROWS.DBF", {{"ID", 'N', 10, 0}, {"NAME", 'C', 20, 0}});
-    ASSERT_NE(t, nullptr);
-    std::string err;
-    ASSERT_TRUE(xbase::CreateTag(t, "ID", "ID", "", false, false, err)) << err;
-    ASSERT_TRUE(xbase::CreateTag(t, "NAME", "NAME", "", false, false, err)) << err;
-    d4close(t);
+    xbtest::MakeRowsTable(db_, dir_ / "ROWS.DBF", 20);
   }
   void TearDown() override { CloseData(db_); }
   std::string Path() const { return dir_ / "ROWS"; }
   // A child process appends a row (ID 7, NAME name), arms the point and does
   // last; true when the point killed it.
   bool KilledAfterOneRow(const char *name, const char *point, void (*last)(DATA4)) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return xbtest::KilledInChild([&] {
       CODE4 db = OpenData();
       DATA4 t = mOpen(db, Path(), "ID");
       d4appendBlank(t);
@@ -40,11 +34,7 @@ protected:
       replace(t, "NAME", name);
       platform::ArmCrashPoint(point);
       last(t);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
   }
   ScratchDir dir_;
   CODE4 db_ = nullptr;

@@ -61,20 +61,14 @@ class IndexJournal : public ::testing::TestWithParam<Case> {
 protected:
   void SetUp() override {
     db_ = OpenData();
-    DATA4 t = xbtest::MakeTable(db_, dir_ / "ROWS.DBF", {{"ID", 'N', 10, 0}, {"NAME", 'C', 60, 0}});
-    ASSERT_NE(t, nullptr);
-    std::string err;
-    ASSERT_TRUE(xbase::CreateTag(t, "ID", "ID", "", false, false, err)) << err;
-    ASSERT_TRUE(xbase::CreateTag(t, "NAME", "NAME", "", false, false, err)) << err;
-    d4close(t);
+    xbtest::MakeRowsTable(db_, dir_ / "ROWS.DBF", 60);
   }
   void TearDown() override { CloseData(db_); }
   std::string Table() const { return dir_ / "ROWS"; }
 
   // A child appends kRows rows with the point armed; true when it was killed.
   bool KilledAppending(const char *point) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return xbtest::KilledInChild([&] {
       CODE4 db = OpenData();
       DATA4 t = mOpen(db, Table(), "NAME");
       platform::ArmCrashPoint(point);
@@ -84,11 +78,7 @@ protected:
         replace(t, "NAME", NameOf(row));
       }
       d4close(t);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
   }
 
   static long Listed(DATA4 t, const char *tag) {

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,6 +62,28 @@ inline DATA4 MakeTable(CODE4 db, const std::string &path, const std::vector<xbas
   DATA4 t = mOpen(db, path, nullptr);
   if (t == nullptr) ADD_FAILURE() << code4lastError(db);
   return t;
+}
+
+// The ROWS table of the crash tests: ID and NAME (of nameWidth), each with its tag.
+inline void MakeRowsTable(CODE4 db, const std::string &path, int nameWidth) {
+  DATA4 t = MakeTable(db, path, {{"ID", 'N', 10, 0}, {"NAME", 'C', nameWidth, 0}});
+  ASSERT_NE(t, nullptr);
+  std::string err;
+  ASSERT_TRUE(xbase::CreateTag(t, "ID", "ID", "", false, false, err)) << err;
+  ASSERT_TRUE(xbase::CreateTag(t, "NAME", "NAME", "", false, false, err)) << err;
+  d4close(t);
+}
+
+// Runs child in a forked process; true when a SIGKILL (an armed crash point) ended it.
+inline bool KilledInChild(const std::function<void()> &child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // A one-byte write lock taken outside the engine, as another program would.
