@@ -9,14 +9,13 @@
 
 namespace {
 
-bool Metric() { return SystemSettings && SystemSettings->Units == 1; }
 
 struct LimitsOfUnits {
   double *Length, *Width, *Height, *Weight;
 };
 
 LimitsOfUnits CurrentUnits(TPalletLimits &l) {
-  if (Metric()) return {&l.MetricLength, &l.MetricWidth, &l.MetricHeight, &l.MetricWeight};
+  if (InstallationIsMetric()) return {&l.MetricLength, &l.MetricWidth, &l.MetricHeight, &l.MetricWeight};
   return {&l.ImperialLength, &l.ImperialWidth, &l.ImperialHeight, &l.ImperialWeight};
 }
 
@@ -46,7 +45,7 @@ std::string Fill(const char *text, const std::string &number, const char *unit) 
 void ReadPalletLimits(DATA4 Table, std::string_view Country, TPalletLimits &Limits) {
   const LimitsOfUnits limits = CurrentUnits(Limits);
   *limits.Length = *limits.Width = *limits.Height = *limits.Weight = 0;
-  const std::string prefix = Metric() ? "M_" : "I_";
+  const std::string prefix = InstallationIsMetric() ? "M_" : "I_";
   if (d4seek(Table, "CA") == r4success) {
     *limits.Length = dfetch(Table, prefix + "LENGTH");
     *limits.Width = dfetch(Table, prefix + "WIDTH");
@@ -76,7 +75,7 @@ void CheckPalletLimits(std::string_view Country, std::string &FieldName, std::st
   const double value[] = {Weight, Height, Width, Length};
   for (double l : limit)
     if (!(l > 0)) return;  // an unknown limit turns the check off
-  const bool metric = Metric();
+  const bool metric = InstallationIsMetric();
   for (size_t i = 0; i < std::size(kLimitRows); ++i) {
     if (!(value[i] > limit[i])) continue;
     const LimitRow &row = kLimitRows[i];

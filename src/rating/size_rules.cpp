@@ -14,7 +14,6 @@
 
 namespace {
 
-bool Metric() { return SystemSettings && SystemSettings->Units == 1; }
 
 double Divisor(const char *field) { return SystemSettings ? SystemSettings->Number("dimfact", field) : 0; }
 
@@ -76,14 +75,14 @@ void TOSRate::LoadCanada() {
   if (!RatingFileExists("OSPRATES.DBF")) return;
   DATA4 t = OpenNegotiatedOrPublished("OSNRATES", "OSPRATES", UsesNRates);
   if (d4top(t) == r4success) {
-    MinWeight = Metric() ? SafeDFetch(t, "LP_MIN_KG", 41) : SafeDFetch(t, "LP_MIN_WGT", 0);
+    MinWeight = InstallationIsMetric() ? SafeDFetch(t, "LP_MIN_KG", 41) : SafeDFetch(t, "LP_MIN_WGT", 0);
     LargeCharge = SafeDFetch(t, "LPS", 0);
   }
   d4close(t);
 }
 
 double DimWeight(bool Air, double Cube) {
-  const bool metric = Metric();
+  const bool metric = InstallationIsMetric();
   double divisor = Divisor(metric ? "CA_KG" : "CA_LB");
   if (Air) {
     const double air = Divisor(metric ? "CA_AIR_KG" : "CA_AIR_LB");
@@ -109,14 +108,14 @@ uint8_t OversizeClass(bool SlotSix, TOSRate &Params, bool UsTables, double Weigh
   std::array<double, 3> sides{Length, Width, Height};
   std::sort(sides.begin(), sides.end());
   const double size = util::RemoveNoise(sides[2] + 2 * sides[1] + 2 * sides[0]);
-  if (!UsTables) return BandOf(Metric() ? kCanadaMetricBands : kCanadaImperialBands, size);
+  if (!UsTables) return BandOf(InstallationIsMetric() ? kCanadaMetricBands : kCanadaImperialBands, size);
   if (!SlotSix) return BandOf(kUsBands, size);
   const uint8_t band = BandOf(kUsSlotSixBands, size);
   return band == 3 && Weight > Params.MinWeight ? 4 : band;
 }
 
 double RoundBillableWeight(double Weight) {
-  if (Metric()) return util::RoundUpToStep(Weight, 0.5);
+  if (InstallationIsMetric()) return util::RoundUpToStep(Weight, 0.5);
   return util::RoundUp(Weight);
 }
 

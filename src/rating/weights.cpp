@@ -14,7 +14,6 @@
 
 namespace {
 
-bool Metric() { return SystemSettings && SystemSettings->Units == 1; }
 bool Setting(const char *section, const char *key) { return SystemSettings && SystemSettings->Bool(section, key); }
 
 // From this day on the billable weight is the per-package sum rounded up.
@@ -66,7 +65,7 @@ double CanadaPackageDimWeight(TPackage &p, const Measures &m, double cube, bool 
   if (OversizeClass(true, params, false, m.Weight, m.Length, m.Width, m.Height) == 6) {
     p.OVER_SIZE = true;
     dim = std::max(dim, params.MinWeight);
-  } else if (NeedsAdditionalHandling(!Metric(), m.Length, m.Width, m.Height, m.Weight)) {
+  } else if (NeedsAdditionalHandling(!InstallationIsMetric(), m.Length, m.Width, m.Height, m.Weight)) {
     p.ADD_HAND = true;
   }
   return dim;
@@ -122,7 +121,7 @@ void SinglePackageWeights(TShipment &s) {
     if (first && (Setting("System Settings", "QORRetail") || domesticCanada))
       s.decl_value = float(OrderMeasure(first->DECL_VAL, s.reference0, "package 1 DECL_VAL"));
   } else {
-    const bool lightPak = first && s.pkg_type == 2 && weight <= (Metric() ? 1.5 : 3);
+    const bool lightPak = first && s.pkg_type == 2 && weight <= (InstallationIsMetric() ? 1.5 : 3);
     s.tot_wgt = lightPak ? 1 : RoundBillableWeight(weight);
     const size_t counted = std::min(s.Packages.size(), size_t(std::max(s.pkg_count, 0)));
     double decl = 0;
@@ -134,6 +133,8 @@ void SinglePackageWeights(TShipment &s) {
 }
 
 }  // namespace
+
+bool InstallationIsMetric() { return SystemSettings && SystemSettings->Units == 1; }
 
 void CalcWeights(TShipment &Shipment) {
   TShipment &s = Shipment;

@@ -31,6 +31,9 @@ struct TPalletLimits {
   double MetricLength = 0, MetricWidth = 0, MetricHeight = 0, MetricWeight = 0;
 };
 
+// The installation's units; imperial when there are no settings.
+bool InstallationIsMetric();
+
 // Fills tot_wgt, tot_dim, BILL_WGT and decl_value, and every package's
 // DIM_WGT, OVER_SIZE and ADD_HAND.
 void CalcWeights(TShipment &Shipment);

@@ -54,6 +54,9 @@ const TPackage *PackageAt(const TShipment &S, int Index) {
 }
 
 bool Domestic(const TShipment &S) { return S.ShipperParty.Country == S.ShipToParty.Country; }
+const std::string &ShipTo(const RuleContext &c) { return c.S.ShipToParty.Country; }
+const std::string &ShipFrom(const RuleContext &c) { return c.S.ShipperParty.Country; }
+bool EnvelopeOrDocuments(const RuleContext &c) { return c.S.pkg_type == 1 || c.S.documents; }
 
 bool PartyNameBlank(const RuleContext &c) { return Blank(c.Party->Name); }
 bool PartyAddressBlank(const RuleContext &c) { return Blank(c.Party->Address[0]); }

@@ -82,6 +82,9 @@ bool IsCAorUS(const std::string &Country);
 int PackagesInRange(const TShipment &S);
 const TPackage *PackageAt(const TShipment &S, int Index);  // 0-based; null outside the list
 bool Domestic(const TShipment &S);
+const std::string &ShipTo(const RuleContext &c);    // the ship-to country
+const std::string &ShipFrom(const RuleContext &c);  // the shipper's country
+bool EnvelopeOrDocuments(const RuleContext &c);  // envelope package type or documents only
 
 // Visit(c) for packages 1..pkg_count, with c.Package and c.PackageNo set; a
 // Visit answering false ends the walk.

@@ -15,8 +15,6 @@ namespace {
 
 using C = const RuleContext &;
 
-const std::string &ShipTo(C c) { return c.S.ShipToParty.Country; }
-const std::string &ShipFrom(C c) { return c.S.ShipperParty.Country; }
 bool Bill(C c, const char *Option) { return c.S.bill_opt == Option; }
 bool AccountLengthInvalid(const std::string &Account) {
   const size_t n = util::Trim(Account).size();
@@ -28,7 +26,6 @@ bool PayerIsShipperOrConsignee(C c, const std::string &Account) {
   const std::string a = util::Trim(Account);
   return a == c.S.ShipperParty.Account || a == c.S.ShipToParty.Account;
 }
-bool EnvelopeOrDocuments(C c) { return c.S.pkg_type == 1 || c.S.documents; }
 bool Consolidated(C c) { return c.S.RLX == 1 || c.S.RLX == 2; }
 
 const TRule kBillingRules[] = {

@@ -27,7 +27,6 @@ bool InNorthAmerica(const std::string &Country) {
   return c == "CA" || c == "US" || c == "PR";
 }
 bool USorPR(const std::string &Country) { return Country == "US" || Country == "PR"; }
-const std::string &ShipTo(C c) { return c.S.ShipToParty.Country; }
 bool OneOf(const std::string &Value, std::initializer_list<const char *> Values) {
   for (const char *v : Values)
     if (Value == v) return true;

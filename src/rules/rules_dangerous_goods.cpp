@@ -15,13 +15,10 @@ namespace {
 
 using C = const RuleContext &;
 
-const std::string &ShipTo(C c) { return c.S.ShipToParty.Country; }
-const std::string &ShipFrom(C c) { return c.S.ShipperParty.Country; }
 bool IATA(C c) { return c.RegulationSet == "IATA"; }
 bool TDG(C c) { return c.RegulationSet == "TDG"; }
 bool Regulated(C c) { return IATA(c) || TDG(c); }
 bool CrossBorderLane(C c) { return c.Lane == 1 || c.Lane == 4; }
-bool EnvelopeOrDocuments(C c) { return c.S.pkg_type == 1 || c.S.documents; }
 
 template <size_t N>
 bool OneOf(const std::string &Value, const std::array<const char *, N> &List) {

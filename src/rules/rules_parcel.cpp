@@ -13,8 +13,6 @@ namespace {
 
 using C = const RuleContext &;
 
-const std::string &ShipTo(C c) { return c.S.ShipToParty.Country; }
-const std::string &ShipFrom(C c) { return c.S.ShipperParty.Country; }
 bool Pallet(C c) { return c.S.pkg_type == 7; }
 
 const TRule kDestinationRules[] = {
