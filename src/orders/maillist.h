@@ -18,6 +18,7 @@
 
 class TODBC;
 class TODBCStatement;
+struct TCompletionSettings;
 struct TMailListMap;
 
 class TMailList {
@@ -82,8 +83,8 @@ class TMailList {
   void HandleRecord(int Mode, bool IsMLS);
   // The completion after ReadRecord; answers whether the record failed
   // and its first message.
-  bool CompleteRecord(std::string &ErrorText);
-  void SaveRecord(bool Failed, const std::string &ErrorText);
+  bool CompleteRecord(const TCompletionSettings &Settings, std::string &ErrorText);
+  void SaveRecord(const TCompletionSettings &Settings, bool Failed, const std::string &ErrorText);
   // The return-service date: asked again only for a new group of kinds.
   TDateTime ReturnServiceDate(const TShipment &Ship);
   // Map-file runs.

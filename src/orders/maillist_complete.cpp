@@ -48,10 +48,9 @@ TDateTime TMailList::ReturnServiceDate(const TShipment &Ship) {
   return askedDate_;
 }
 
-bool TMailList::CompleteRecord(std::string &ErrorText) {
+bool TMailList::CompleteRecord(const TCompletionSettings &settings, std::string &ErrorText) {
   TShipment &s = *CurrentShipment;
   TOrderCompletionSteps &steps = OrderCompletionSteps();
-  const TCompletionSettings settings = CurrentCompletionSettings();
   steps.ResolveBilling(s);
   if (SystemSettings && SystemSettings->Bool("System Settings", "QORRetail")) s.CARRIER = 0;
   const TServiceSlot slot = ServiceSlotFor(s, TServices::Scope(s.ShipToParty.Country), s.CARRIER == 1);
@@ -78,10 +77,9 @@ bool TMailList::CompleteRecord(std::string &ErrorText) {
   return failed;
 }
 
-void TMailList::SaveRecord(bool Failed, const std::string &ErrorText) {
+void TMailList::SaveRecord(const TCompletionSettings &settings, bool Failed, const std::string &ErrorText) {
   TShipment &s = *CurrentShipment;
   TOrderCompletionSteps &steps = OrderCompletionSteps();
-  const TCompletionSettings settings = CurrentCompletionSettings();
   std::string error;
   if (Failed) {
     if (!DiscardErrors) {
@@ -108,7 +106,7 @@ void TMailList::SaveRecord(bool Failed, const std::string &ErrorText) {
       // shipment with the numbering's message.
       LogFailure(s, failure, error);
       ClearTrackingNumbers(s);
-      SaveRecord(true, error);
+      SaveRecord(settings, true, error);
       return;
     }
     if (s.CARRIER >= 1 && ChargesToZero(s.bill_opt)) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/maillist_map.h"
+#include "orders/order_complete_leg.h"
 #include "orders/order_pass.h"
 #include "platform/ini_file.h"
 #include "platform/odbc/odbc_connection.h"
@@ -197,7 +198,9 @@ void TMailList::HandleRecord(int Mode, bool IsMLS) {
   ResetNACBShipment(s);
   LoadDefaultShipment(s, DefaultTable, DefaultPath);
   ReadRecord(Mode, Mode == 1 ? IsMLS : true);
+  // Read once for both steps of the record.
+  const TCompletionSettings settings = CurrentCompletionSettings();
   std::string errorText;
-  const bool failed = CompleteRecord(errorText);
-  SaveRecord(failed, errorText);
+  const bool failed = CompleteRecord(settings, errorText);
+  SaveRecord(settings, failed, errorText);
 }

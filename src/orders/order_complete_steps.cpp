@@ -28,7 +28,6 @@ void NotInBuild(std::atomic<bool> &said, const char *step) {
     platform::LogWarning(std::string("Not in this build, orders are completed without it: ") + step);
 }
 
-// The rules' lists as the completion keeps them.
 #define ORDERS_NOT_IN_BUILD(step)          \
   [] {                                     \
     static std::atomic<bool> said{false};  \
