@@ -3,9 +3,6 @@
 // reader meets records it cannot take: every order saved exactly once, no
 // shipment without its packages, every record listed by its tags.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -21,6 +18,7 @@
 #include "support/host_fixture.h"
 #include "support/host_globals.h"
 #include "support/temp_dir.h"
+#include "xbase/engine_test_support.h"
 
 namespace {
 
@@ -66,15 +64,10 @@ class Intake : public ::testing::Test {
 
   // A pass in a child process that the armed point kills; true when it died so.
   bool PassKilledAt(const std::string &point) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return xbtest::KilledInChild([&] {
       platform::ArmCrashPoint(point);
       if (auto order = Engine()) order->ProcessOrders();
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
   }
 
   LiveRows Live() const {

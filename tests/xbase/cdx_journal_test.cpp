@@ -4,9 +4,6 @@
 // fresh open, or a handle already open that reads or writes) rolls the
 // journal back. Then the tags match the records, the file has the shape
 // other engines rely on, and index_dump reads it.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "index_dump_peer.h"
 #include "platform/crash_point.h"
 #include "platform/xbase/cdx_journal.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -150,11 +148,6 @@ TEST_P(IndexJournal, KillLeavesTheWholeChangeOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CrashPoints, IndexJournal, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                           std::string name = info.param.what;
-                           for (char &ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case> &info) { return CaseName(info.param.what); });
 
 }  // namespace
