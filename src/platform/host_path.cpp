@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text_codepage.h"
@@ -109,20 +112,55 @@ std::string ProgramPath() {
   return std::string(buf.data(), size_t(n));
 }
 
-}  // namespace
+// What a resolved path depends on besides the names that matched exactly: the
+// folders that were listed (a case-blind search, or a name found missing
+// there). A folder's change time moves whenever an entry is added, removed or
+// renamed in it, so unchanged stamps and a path that still exists mean a fresh
+// walk would give the same answer.
+struct FolderStamp {
+  std::string path;
+  bool ok = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+};
 
-std::string ResolveHostPath(std::string_view hostPath) {
-  if (hostPath.empty()) return {};
+FolderStamp StampOf(const std::string &dir) {
+  FolderStamp f;
+  f.path = dir.empty() ? "." : dir;
+  struct stat st;
+  if (::stat(f.path.c_str(), &st) == 0) {
+    f.ok = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.mtime = st.st_mtim;
+  }
+  return f;
+}
+
+bool SameStamp(const FolderStamp &a, const FolderStamp &b) {
+  return a.ok == b.ok && a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+struct Walk {
+  std::string resolved;
+  bool complete = true;  // every component exists
+  std::vector<FolderStamp> listed;
+};
+
+Walk WalkHostPath(std::string_view hostPath) {
+  Walk w;
   const bool absolute = IsSeparator(hostPath.front());
   const bool trailing = hostPath.size() > 1 && IsSeparator(hostPath.back());
   std::string out = absolute ? "/" : "";
-  bool searching = true;  // false once a component is missing: nothing below it exists
   for (const auto &part : Components(hostPath)) {
     std::string next = Join(out, part);
-    if (searching && !Exists(next)) {
+    if (w.complete && !Exists(next)) {  // once a component is missing, nothing below it exists
+      w.listed.push_back(StampOf(out));
       const std::string entry = FindEntryIgnoringCase(out, part);
       if (entry.empty()) {
-        searching = false;
+        w.complete = false;
       } else {
         next = Join(out, entry);
       }
@@ -130,7 +168,77 @@ std::string ResolveHostPath(std::string_view hostPath) {
     out = std::move(next);
   }
   if (trailing && !out.empty() && out.back() != '/') out += '/';
-  return out;
+  w.resolved = std::move(out);
+  return w;
+}
+
+// The kernel's coarse clock, the one that stamps folders. Asked of the kernel
+// directly, so that a process whose date is faked still compares like with like.
+timespec KernelNow() {
+  timespec ts{};
+  ::syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &ts);
+  return ts;
+}
+
+// A stamp is only as fine as the coarse clock: a folder changed within the
+// last moments before a walk could change again without its stamp moving. Such
+// a walk is not kept.
+bool StampsSettled(const std::vector<FolderStamp> &listed, const timespec &before) {
+  constexpr long kSettleNs = 50'000'000;
+  for (const auto &f : listed) {
+    if (!f.ok) continue;
+    const long long age = (before.tv_sec - f.mtime.tv_sec) * 1'000'000'000LL + (before.tv_nsec - f.mtime.tv_nsec);
+    if (age < kSettleNs) return false;
+  }
+  return true;
+}
+
+// Absolute host paths already resolved. Every routine opens its tables afresh,
+// so the same few paths come back for every order; a hit costs a stat or two
+// in place of a lstat per component and a folder listing per case-blind name.
+class ResolvedPaths {
+ public:
+  std::string Resolve(std::string_view hostPath) {
+    const std::string key(hostPath);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = paths_.find(key);
+      if (it != paths_.end() && StillHolds(it->second)) return it->second.resolved;
+    }
+    const timespec before = KernelNow();
+    Walk w = WalkHostPath(hostPath);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!StampsSettled(w.listed, before)) {
+      paths_.erase(key);
+      return w.resolved;
+    }
+    if (paths_.size() >= kMaxPaths) paths_.clear();
+    return paths_.insert_or_assign(key, std::move(w)).first->second.resolved;
+  }
+
+ private:
+  static constexpr size_t kMaxPaths = 4096;
+
+  static bool StillHolds(const Walk &w) {
+    for (const auto &f : w.listed)
+      if (!SameStamp(f, StampOf(f.path))) return false;
+    struct stat st;
+    return !w.complete || ::lstat(w.resolved.c_str(), &st) == 0;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Walk> paths_;
+};
+
+ResolvedPaths gResolvedPaths;
+
+}  // namespace
+
+std::string ResolveHostPath(std::string_view hostPath) {
+  if (hostPath.empty()) return {};
+  // A relative path depends on the current folder: walked afresh every time.
+  if (!IsSeparator(hostPath.front())) return WalkHostPath(hostPath).resolved;
+  return gResolvedPaths.Resolve(hostPath);
 }
 
 std::string ResolveTablePath(std::string_view hostPath) {

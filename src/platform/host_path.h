@@ -9,6 +9,8 @@ namespace platform {
 // Backslashes become slashes, doubled separators collapse, and each component
 // that exists is found without regard to case (an exact match first). Components
 // that do not exist are kept as written, so the result can name a new file.
+// Absolute paths are remembered and re-checked with a stat or two; the answer
+// is always what a fresh walk of the folders would give.
 std::string ResolveHostPath(std::string_view hostPath);
 
 // As ResolveHostPath; a path whose last component has no extension finds
