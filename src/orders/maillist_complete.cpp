@@ -118,7 +118,7 @@ void TMailList::SaveRecord(const TCompletionSettings &settings, bool Failed, con
     if (Errors) ++*Errors;
   } else if (AutoPrint) {
     PrintShipment();
-    steps.AfterShipmentSaved(settings.DataDir + "SHIPMENT", settings.DataDir + "PACKAGE", s.shipmentid);
+    steps.AfterShipmentSaved(settings.DataDir + "SHIPMENT", settings.DataDir + "PACKAGE", s.shipmentid, -1);
   }
   if (Processed) ++*Processed;
 }

@@ -26,14 +26,22 @@ TCompletionSettings CurrentCompletionSettings();
 struct TLegResult {
   TSaveWay Way = TSaveWay::Dropped;
   bool Saved = false;  // the numbering and the save both worked
-  bool Kept = false;   // the save failed: its rows were taken back, the order stays for the next pass
+  bool Kept = false;   // the installation refused: the rows were taken back, the order stays for the next pass
 };
 TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings);
+// Steps 1 to 6: service, rating, invoice totals and rules; answers the way
+// the leg is to be saved, with ErrorText for an error shipment. A leg done by
+// an earlier pass goes through them only so that the legs after it start
+// from the same shipment.
+TSaveWay PrepareLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings, std::string &ErrorText);
 
-// The save of one leg by Way; counts an error for failed legs, for express
-// C.O.D. legs and for any numbering that did not work. A save that does not
-// work takes back the rows it wrote; during an order-file pass the order is
-// then kept for the next pass and not counted, else it counts as an error.
+// The save of one leg by Way, not yet printed; counts an error for failed
+// legs and for express C.O.D. legs. A number that cannot be drawn or a save
+// that does not work is a refusal of the installation: the rows written are
+// taken back and, during an order-file pass, the order is kept for the next
+// pass and not counted (else it counts as an error). A value that its column
+// cannot hold is a fault of the order: the leg is saved as an error shipment
+// naming the value, with the ids it drew, once.
 TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings);
 
 // Pieces of a leg that the mailing-list engine shares.

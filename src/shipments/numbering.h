@@ -5,17 +5,25 @@
 // numbers of freight shipments.
 //
 // Every counter is advanced only under its record lock. A lock that cannot be
-// had within the engine's bounded wait, a table that does not open, a missing
-// main shipper record or a refused write fail the draw: nothing is issued, and
-// Error (when given) receives a message for the error shipment.
+// had within the engine's bounded wait, a table that does not open or is
+// read-only, a missing main shipper record or a refused write fail the draw:
+// nothing is issued, and Error (when given) says why. A failed draw is a
+// refusal of the installation, not a fault of the order being numbered.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TShipment;
 
 // The next shipment id (1 to 9,999,999, then 1 again); 0 when none was drawn.
+// Ids on offer are handed out first (see OfferShipmentIds).
 int32_t NextShipmentID(std::string *Error = nullptr);
+
+// Ids an order drew at an earlier try, whose rows were taken back: the order
+// done again takes them again, in this order, before the counter is drawn,
+// each only while no live SHIPMENT row carries it. Replaces what was on offer.
+void OfferShipmentIds(std::vector<int32_t> Ids);
 
 // The next tracking serial, seven digits; "" when none was drawn.
 std::string NextTrackingSerial(std::string *Error = nullptr);

@@ -213,7 +213,7 @@ bool WriteShipmentRecord(TShipment &Shipment, std::string_view Dir, std::string_
   shipments::OpenTable table(Path(Dir, ShipTable), "shipmentid");
   DATA4 t = table.get();
   if (!t) return false;
-  if (d4seekDouble(t, s.shipmentid) != r4success && d4appendBlank(t) != 0) return false;
+  if (!shipments::WriteOverOrAppend(t, d4seekDouble(t, s.shipmentid) == r4success)) return false;
   shipments::RowWriter row(t);
   WriteColumns(row, t, s, settings);
   ok = row.Ok() && ok;

@@ -54,7 +54,7 @@ class MailListRun : public mailtest::MailListHost {
     // The installation has no zone charts: the service a list row maps stays as mapped.
     s.SelectAvailableService = [](TShipment &) {};
     s.Print = [this](const TPrintRequest &r) { printed_.push_back(r); };
-    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id) { afterSave_.push_back(id); };
+    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id, int64_t) { afterSave_.push_back(id); };
   }
 
   // A fresh installation with the plain default shipment.

@@ -70,22 +70,29 @@ TEST_F(Progress, KeepsItsPlaceInTheSameFileOnlyAndTheIdsInHandAlways) {
   Reopen(p);
   EXPECT_EQ(p.DoneUpTo(), 0);
   EXPECT_EQ(p.InHand(), (std::vector<int32_t>{42, 43}));
-  ASSERT_TRUE(p.ClearInHand(error)) << error;
+  // Taken back, they stay in hand for the order to draw again, until it is done.
+  ASSERT_TRUE(p.SetTakenBack(error)) << error;
+  Reopen(p);
+  EXPECT_EQ(p.InHand(), (std::vector<int32_t>{42, 43}));
+  EXPECT_TRUE(p.TakenBack());
+  ASSERT_TRUE(p.AddInHand(42, {}, error)) << error;  // written again
+  EXPECT_FALSE(p.TakenBack());
+  ASSERT_TRUE(p.Complete(6, 1, error)) << error;
   Reopen(p);
   EXPECT_TRUE(p.InHand().empty());
-  EXPECT_EQ(p.DoneUpTo(), 0);
+  EXPECT_EQ(p.DoneUpTo(), 6);
 }
 
 TEST_F(Progress, TornSlotLeavesTheStepBefore) {
   TOrderProgress p;
   std::string error;
   Reopen(p);
-  ASSERT_TRUE(p.Complete(6, 1, error)) << error;   // slot 1
-  ASSERT_TRUE(p.Complete(12, 2, error)) << error;  // slot 0, the newest
+  ASSERT_TRUE(p.Complete(6, 1, error)) << error;
+  ASSERT_TRUE(p.Complete(12, 2, error)) << error;  // the newest
   p.Close();
   const std::string record = TOrderProgress::PathBeside(path_);
   int fd = ::open(record.c_str(), O_RDWR);
-  ASSERT_EQ(::pwrite(fd, "garbage", 7, 20), 7);  // inside slot 0
+  ASSERT_EQ(::pwrite(fd, "garbage", 7, 1024 + 20), 7);  // inside the slot written last
   ::close(fd);
   Reopen(p);
   EXPECT_EQ(p.DoneUpTo(), 6);
