@@ -160,8 +160,12 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
       switch (SaveNumbered(Order, s, steps.SaveOverwritingByReference, Settings, error, misfit)) {
         case TSaved::Refused: return refused("the error shipment could not be saved" + (error.empty() ? "" : ": " + error));
         case TSaved::Misfit:
-          // Saved already as an error; the column holds what it can.
-          LogFailure(s, "error shipment saved with 0 in place of a value", shipments::MisfitText(misfit));
+          // The value the row could not hold is what the user must hear of
+          // first: the error is saved again naming it (once: it names it now).
+          if (ErrorText != shipments::MisfitText(misfit)) {
+            LogFailure(s, "broke a rule", ErrorText);
+            return misfitted(misfit);
+          }
           break;
         case TSaved::Yes: break;
       }

@@ -7,7 +7,6 @@
 #include "platform/xbase/dbf_file.h"
 #include "platform/xbase/field_value.h"
 #include "shipments/shipment_persistence_settings.h"
-#include "shipments/shipment_rows.h"
 
 namespace shipments {
 
@@ -15,14 +14,14 @@ namespace {
 
 thread_local TMisfitScope *gCurrent = nullptr;
 
+}  // namespace
+
 std::string ColumnText(const TMisfit &m) {
   std::string text(1, m.Type);
   text += " " + std::to_string(m.Width);
   if (m.Decimals > 0) text += "." + std::to_string(m.Decimals);
   return text;
 }
-
-}  // namespace
 
 bool NumberFits(FIELD4 Field, double Value) {
   if (!Field) return true;
@@ -36,15 +35,6 @@ bool FindMisfit(FIELD4 Field, double Value, TMisfit &Misfit) {
   if (NumberFits(Field, Value)) return false;
   Misfit = {Field->name, Value, Field->type, Field->length, Field->decimals};
   return true;
-}
-
-bool FindColumnMisfit(std::string_view TablePath, std::initializer_list<std::pair<const char *, double>> Values,
-                      TMisfit &Misfit) {
-  OpenTable table(TablePath, nullptr);
-  if (!table) return false;
-  for (const auto &[field, value] : Values)
-    if (FindMisfit(d4field(table.get(), field), value, Misfit)) return true;
-  return false;
 }
 
 std::string ValueText(double Value) {

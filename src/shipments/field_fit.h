@@ -11,7 +11,6 @@
 // and its caller decides what the shipment becomes. Without a scope the write
 // fails as any refused write does.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,14 +33,10 @@ bool NumberFits(FIELD4 Field, double Value);
 // The misfit of a number that Field cannot hold, else false.
 bool FindMisfit(FIELD4 Field, double Value, TMisfit &Misfit);
 
-// The first of the named values that its column of the table at TablePath
-// cannot hold. A table that does not open, or lacks a column, holds nothing
-// to check against: the save says what is wrong with it.
-bool FindColumnMisfit(std::string_view TablePath, std::initializer_list<std::pair<const char *, double>> Values,
-                      TMisfit &Misfit);
-
 // The value as a reader can take it: "210", "1e+09", "inf", "nan".
 std::string ValueText(double Value);
+// The column as the table defines it: "N 9.1".
+std::string ColumnText(const TMisfit &Misfit);
 // "DIM_WGT 48192771.08 does not fit its column (N 9.1)", in the installation's language.
 std::string MisfitText(const TMisfit &Misfit);
 

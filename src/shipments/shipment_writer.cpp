@@ -251,7 +251,8 @@ bool SaveOverwritingByReference(TShipment &Shipment, std::string_view Dir, std::
     DATA4 t = table.get();
     ok = t != nullptr;
     for (bool found = d4seek(t, key) == r4success; found; found = d4seekNext(t, key) == r4success) {
-      if (util::RTrim(util::UpperAscii(fetch(t, "reference0"))) != key) continue;
+      // A row taken back is no shipment (it may be this order's own earlier try).
+      if (d4deleted(t) || util::RTrim(util::UpperAscii(fetch(t, "reference0"))) != key) continue;
       const std::string status = fetch(t, "err_stat");
       if (status == "I" || status == "E") {
         ok = replace(t, "reference0", "DELETE");
