@@ -163,7 +163,7 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
           // The value the row could not hold is what the user must hear of
           // first: the error is saved again naming it (once: it names it now).
           if (ErrorText != shipments::MisfitText(misfit)) {
-            LogFailure(s, "broke a rule", ErrorText);
+            if (!ErrorText.empty()) LogFailure(s, "broke a rule as well", ErrorText);
             return misfitted(misfit);
           }
           break;
