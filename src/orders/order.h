@@ -15,6 +15,7 @@
 #include "orders/order_complete_steps.h"
 #include "orders/order_pass_progress.h"
 #include "platform/xbase/table_access.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment.h"
 
 class TODBC;
@@ -115,9 +116,10 @@ class TOrder {
   void StartNewOrder();
 
   // ---- the save of the order in hand ----------------------------------------------
-  // Before a save writes any row: records the shipment's ids (and its new
+  // Before a save writes any row: records the numbers the numbering handed
+  // out for the leg and, once Numbered, the shipment's ids (and its new
   // consolidation master's) as in hand, durably during an order-file pass.
-  bool RecordIdsInHand(const TShipment &Shipment, std::string &Error);
+  bool RecordIdsInHand(const TShipment &Shipment, bool Numbered, std::string &Error);
   // A save failed for a reason of the installation: takes back every row the
   // order's saves wrote. During an order-file pass the order then stays in the
   // file for the next pass (the answer is true), and the pass ends after it;
@@ -215,7 +217,7 @@ class TOrder {
   int64_t fileOffset_ = 0;  // bytes read from the file into the buffer so far
   int64_t linesEnded_ = 0;  // line ends read so far
   TOrderProgress progress_;  // open during an order-file pass
-  std::vector<int32_t> idsInHand_;  // of the leg in hand, whatever the source
+  TDrawnNumbers inHand_;  // of the leg in hand, whatever the source
   int64_t orderEnd_ = 0, orderLines_ = 0;  // where the order being completed ends
   int32_t legsToSkip_ = 0;  // legs of the order in hand that an earlier pass did
   TAfterSaveSteps afterSave_;  // of the shipment in its print step

@@ -105,7 +105,7 @@ enum class TSaved { Yes, Refused, Misfit };
 TSaved SaveNumbered(TOrder &Order, TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
                     const TCompletionSettings &Settings, std::string &error, shipments::TMisfit &misfit) {
   // The ids are in hand before the first row; a save that fails takes its rows back.
-  if (!Order.RecordIdsInHand(s, error)) return TSaved::Refused;
+  if (!Order.RecordIdsInHand(s, true, error)) return TSaved::Refused;
   platform::CrashPoint("save:ids-recorded");
   shipments::TMisfitScope scope;
   if (!write(s, Settings.DataDir)) return TSaved::Refused;
@@ -123,13 +123,12 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     if (Order.Errors) ++*Order.Errors;
   };
   TLegResult result{Way};
-  const int32_t idBefore = s.shipmentid, masterBefore = s.MasterId;
   // Not to be had or not saved for a reason of the installation: the order
   // waits for it to be mended.
   auto refused = [&](const std::string &why) {
     // The ids drawn before the refusal stay the order's own for its next try.
     std::string unrecorded;
-    if (s.shipmentid != idBefore || s.MasterId != masterBefore) Order.RecordIdsInHand(s, unrecorded);
+    Order.RecordIdsInHand(s, false, unrecorded);
     result.Kept = Order.KeepOrderForNextPass(s, why);
     if (!result.Kept) countError();
     return result;

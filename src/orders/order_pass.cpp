@@ -109,11 +109,11 @@ void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   orderEnd_ = end;
   orderLines_ = lines;
   // What an earlier try of this order drew and did (an order-file pass only).
-  idsInHand_ = progress_.IsOpen() ? progress_.InHand() : std::vector<int32_t>{};
+  inHand_ = progress_.IsOpen() ? TDrawnNumbers{progress_.InHand(), progress_.SerialsInHand()} : TDrawnNumbers{};
   legsToSkip_ = progress_.IsOpen() ? progress_.LegsDone() : 0;
-  OfferShipmentIds(idsInHand_);
+  OfferNumbers(inHand_);
   CompleteShipment();  // records the progress as each leg is done
-  OfferShipmentIds({});
+  OfferNumbers({});
 }
 
 void TOrder::ProcessOrderFile() {

@@ -33,25 +33,32 @@ std::string IdList(const std::vector<int32_t> &ids) {
 
 }  // namespace
 
-bool TOrder::RecordIdsInHand(const TShipment &Shipment, std::string &Error) {
-  // In the order they were drawn, so that a try again draws them so too.
-  std::vector<int32_t> ids;
-  if (Shipment.NewConsolidation && Shipment.MasterId > 0) ids.push_back(Shipment.MasterId);
-  ids.push_back(Shipment.shipmentid);
+bool TOrder::RecordIdsInHand(const TShipment &Shipment, bool Numbered, std::string &Error) {
+  // In the order they were handed out, so that a try again takes them so too.
+  const TDrawnNumbers &handedOut = NumbersHandedOut();
+  std::vector<int32_t> ids = handedOut.ShipmentIds;
+  if (Numbered) {
+    if (Shipment.NewConsolidation) ids.push_back(Shipment.MasterId);
+    ids.push_back(Shipment.shipmentid);
+  }
   const std::vector<int64_t> marks =
       progress_.IsOpen() && progress_.InHand().empty() ? SavedTableMarks(CurrentCompletionSettings().DataDir)
                                                        : std::vector<int64_t>{};
+  auto add = [](std::vector<int32_t> &list, int32_t number) {
+    if (std::find(list.begin(), list.end(), number) == list.end()) list.push_back(number);
+  };
   for (int32_t id : ids) {
     if (id <= 0) continue;
     if (!progress_.AddInHand(id, marks, Error)) return false;
-    if (std::find(idsInHand_.begin(), idsInHand_.end(), id) == idsInHand_.end()) idsInHand_.push_back(id);
+    add(inHand_.ShipmentIds, id);
   }
-  return true;
+  for (int32_t serial : handedOut.TrackingSerials) add(inHand_.TrackingSerials, serial);
+  return progress_.AddSerialsInHand(handedOut.TrackingSerials, Error);
 }
 
 bool TOrder::TakeBackOrderRows(std::string &Error, int32_t &Rows) {
-  if (!TakeBack(idsInHand_, Error, Rows) || !progress_.SetTakenBack(Error)) return false;
-  OfferShipmentIds(idsInHand_);
+  if (!TakeBack(inHand_.ShipmentIds, Error, Rows) || !progress_.SetTakenBack(Error)) return false;
+  OfferNumbers(inHand_);
   return true;
 }
 

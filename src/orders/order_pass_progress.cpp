@@ -35,7 +35,8 @@ std::string SlotText(uint64_t sequence, const TOrderProgressState &s) {
   // Added later: a record written before them reads them as nothing done.
   out << ' ' << (s.TakenBack ? 1 : 0) << ' ' << s.LegsDone << ' ' << s.Successor.Device << ' ' << s.Successor.Inode
       << ' ' << s.Successor.BornNs << ' ' << s.AfterSave.ShipmentId << ' ' << s.AfterSave.PrintsDone << ' '
-      << s.AfterSave.TrackOutFrom;
+      << s.AfterSave.TrackOutFrom << ' ' << s.SerialsInHand.size();
+  for (int32_t serial : s.SerialsInHand) out << ' ' << serial;
   std::string body = out.str();
   return body + ' ' + std::to_string(Checksum(body)) + '\n';
 }
@@ -70,6 +71,11 @@ bool ParseSlot(std::string_view slot, uint64_t &sequence, TOrderProgressState &s
     s.LegsDone = later.LegsDone;
     s.Successor = later.Successor;
     s.AfterSave = later.AfterSave;
+    if (in >> count && count <= kSlotSize) {
+      s.SerialsInHand.resize(count);
+      for (int32_t &serial : s.SerialsInHand) in >> serial;
+      if (in.fail()) s.SerialsInHand.clear();
+    }
   }
   return true;
 }
@@ -167,7 +173,11 @@ bool TOrderProgress::Write(std::string &Error) {
   if (fd_ < 0) return true;
   state_.File = file_;
   sameFile_ = true;
-  const std::string text = SlotText(sequence_ + 1, state_);
+  std::string text = SlotText(sequence_ + 1, state_);
+  if (text.size() > kSlotSize && !state_.SerialsInHand.empty()) {
+    state_.SerialsInHand.clear();  // room for what matters
+    text = SlotText(sequence_ + 1, state_);
+  }
   if (text.size() > kSlotSize) {
     Error = "too many shipment ids in hand for " + path_;
     return false;
@@ -215,6 +225,16 @@ bool TOrderProgress::AddInHand(int32_t Id, const std::vector<int64_t> &Marks, st
       Error);
 }
 
+bool TOrderProgress::AddSerialsInHand(const std::vector<int32_t> &Serials, std::string &Error) {
+  std::vector<int32_t> added;
+  for (int32_t serial : Serials)
+    if (std::find(state_.SerialsInHand.begin(), state_.SerialsInHand.end(), serial) == state_.SerialsInHand.end())
+      added.push_back(serial);
+  if (added.empty()) return true;
+  return Commit([&](TOrderProgressState &s) { s.SerialsInHand.insert(s.SerialsInHand.end(), added.begin(), added.end()); },
+                Error);
+}
+
 bool TOrderProgress::SetTakenBack(std::string &Error) {
   if (state_.InHand.empty() || state_.TakenBack) return true;
   return Commit([](TOrderProgressState &s) { s.TakenBack = true; }, Error);
@@ -226,6 +246,7 @@ bool TOrderProgress::LegDone(int32_t Saved, std::string &Error) {
         ++s.LegsDone;
         s.InHand.clear();
         s.Marks.clear();
+        s.SerialsInHand.clear();
         s.TakenBack = false;
         s.AfterSave = {Saved, 0, -1};
       },
@@ -240,6 +261,7 @@ bool TOrderProgress::Complete(int64_t End, int64_t Lines, int32_t Saved, std::st
         s.LegsDone = 0;
         s.InHand.clear();
         s.Marks.clear();
+        s.SerialsInHand.clear();
         s.TakenBack = false;
         s.AfterSave = {Saved, 0, -1};
       },

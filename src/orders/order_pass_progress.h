@@ -67,6 +67,9 @@ struct TOrderProgressState {
   // rows that save may have left unlisted by a tag lie beyond them.
   std::vector<int64_t> Marks;
   bool TakenBack = false;  // the rows of the ids in hand are taken back
+  // Tracking serials drawn for the leg in hand, to be drawn again with its
+  // ids; kept as room allows (nothing depends on them but the counter's gaps).
+  std::vector<int32_t> SerialsInHand;
   int32_t LegsDone = 0;
   TOrderFileIdentity Successor;
   TAfterSaveSteps AfterSave;
@@ -91,6 +94,7 @@ class TOrderProgress {
   int64_t DoneLines() const { return sameFile_ ? state_.DoneLines : 0; }
   int32_t LegsDone() const { return sameFile_ || successor_ ? state_.LegsDone : 0; }
   const std::vector<int32_t> &InHand() const { return state_.InHand; }
+  const std::vector<int32_t> &SerialsInHand() const { return state_.SerialsInHand; }
   const std::vector<int64_t> &Marks() const { return state_.Marks; }
   bool TakenBack() const { return state_.TakenBack; }
   const TAfterSaveSteps &AfterSave() const { return state_.AfterSave; }
@@ -102,6 +106,8 @@ class TOrderProgress {
   // Before any row of Id is written; Marks are kept with the first id. The
   // rows of the ids in hand are no longer taken back.
   bool AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error);
+  // Tracking serials drawn for the leg in hand (those not kept already).
+  bool AddSerialsInHand(const std::vector<int32_t> &Serials, std::string &Error);
   // The rows of the ids in hand were taken back; the ids stay in hand.
   bool SetTakenBack(std::string &Error);
   // A leg of the order at DoneUpTo is done and the order has more: nothing

@@ -11,6 +11,7 @@
 #include "orders/tracking_output.h"
 #include "platform/crash_point.h"
 #include "platform/log.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment_loader.h"
 
 bool TOrder::RecordAfterSave(const TAfterSaveSteps &steps) {
@@ -32,7 +33,8 @@ bool TOrder::FinishLeg(bool Printed, bool Last) {
     passBroken_ = true;
     return false;
   }
-  idsInHand_.clear();
+  inHand_ = {};
+  OfferNumbers({});  // what the next leg draws is its own
   if (Last) lastKeptMessage_.clear();
   platform::CrashPoint("intake:completed");
   return saved == 0 || FinishAfterSaveSteps({saved, 0, -1});

@@ -63,19 +63,22 @@ bool Unused(const shipments::PersistSettings &settings, int32_t id) {
   return true;
 }
 
-std::vector<int32_t> gOffered;  // in the order they are handed out again
+TDrawnNumbers gOffered;  // in the order they are handed out again
+TDrawnNumbers gHandedOut;
 
-}  // namespace
+int32_t HandedOut(std::vector<int32_t> &list, int32_t number) {
+  if (number > 0 && list.size() < kMaxNumbersKept) list.push_back(number);
+  return number;
+}
 
-void OfferShipmentIds(std::vector<int32_t> Ids) { gOffered = std::move(Ids); }
+int32_t TakeOffered(std::vector<int32_t> &offered) {
+  if (offered.empty()) return 0;
+  const int32_t number = offered.front();
+  offered.erase(offered.begin());
+  return number;
+}
 
-int32_t NextShipmentID(std::string *Error) {
-  const auto settings = shipments::CurrentPersistSettings();
-  while (!gOffered.empty()) {
-    const int32_t id = gOffered.front();
-    gOffered.erase(gOffered.begin());
-    if (id > 0 && Unused(settings, id)) return id;
-  }
+int32_t DrawShipmentID(const shipments::PersistSettings &settings, std::string *Error) {
   const std::string path = shipments::DataTable(settings, "SHIPNO");
   shipments::OpenTable table(path, nullptr);
   DATA4 t = table.get();
@@ -101,25 +104,49 @@ int32_t NextShipmentID(std::string *Error) {
   return next;
 }
 
-std::string NextTrackingSerial(std::string *Error) {
+int32_t DrawTrackingSerial(std::string *Error) {
   const auto settings = shipments::CurrentPersistSettings();
   const std::string path = shipments::DataTable(settings, "shipper");
   shipments::OpenTable table(path, "main");
-  if (!OpenMainShipper(table, "shipper", "t", Error)) return {};
+  if (!OpenMainShipper(table, "shipper", "t", Error)) return 0;
   DATA4 t = table.get();
   if (!shipments::LockCurrentRecord(t)) {
     ReportCounterFailure(Error, CounterFailure::Lock, "shipper", path);
-    return {};
+    return 0;
   }
   const int32_t next = Wrapped(int64_t{lfetch(t, "track_num")} + 1);
   const bool written = ireplace(t, "track_num", next);
   d4unlock(t);
   if (!table.Close() || !written) {
     ReportCounterFailure(Error, CounterFailure::Write, "shipper", path);
-    return {};
+    return 0;
   }
-  return util::IntToStrPadL(next, 7);
+  return next;
 }
+
+}  // namespace
+
+void OfferNumbers(TDrawnNumbers Numbers) {
+  gOffered = std::move(Numbers);
+  gHandedOut = {};
+}
+
+const TDrawnNumbers &NumbersHandedOut() { return gHandedOut; }
+
+int32_t NextShipmentID(std::string *Error) {
+  const auto settings = shipments::CurrentPersistSettings();
+  while (const int32_t id = TakeOffered(gOffered.ShipmentIds))
+    if (Unused(settings, id)) return HandedOut(gHandedOut.ShipmentIds, id);
+  return HandedOut(gHandedOut.ShipmentIds, DrawShipmentID(settings, Error));
+}
+
+std::string NextTrackingSerial(std::string *Error) {
+  int32_t serial = TakeOffered(gOffered.TrackingSerials);
+  if (serial <= 0) serial = DrawTrackingSerial(Error);
+  if (serial <= 0) return {};
+  return util::IntToStrPadL(HandedOut(gHandedOut.TrackingSerials, serial), 7);
+}
+
 
 int TrackingCharValue(char Character) {
   const char c = Character;

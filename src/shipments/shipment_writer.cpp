@@ -227,15 +227,16 @@ bool WriteShipment(TShipment &Shipment, std::string_view Dir, std::string_view S
 bool SaveShipment(TShipment &Shipment, std::string_view Dir, std::string_view ShipTable,
                   std::string_view PackageTable, std::string_view DangerTable, std::string_view InvoiceTable) {
   TShipment &s = Shipment;
+  // A save that fails is taken back whole: nothing is written after the first refusal.
   bool ok = WriteShipmentRecord(s, Dir, ShipTable);
   platform::CrashPoint("save:shipment-row");
   const std::string packagePath = Path(Dir, PackageTable);
   const std::string dangerPath = Path(Dir, DangerTable);
-  for (int32_t k = 1; k <= s.pkg_count && k <= static_cast<int32_t>(s.Packages.size()); ++k) {
-    if (s.Packages[k - 1]) ok = s.Packages[k - 1]->Save(packagePath, dangerPath) && ok;
+  for (int32_t k = 1; ok && k <= s.pkg_count && k <= static_cast<int32_t>(s.Packages.size()); ++k) {
+    if (s.Packages[k - 1]) ok = s.Packages[k - 1]->Save(packagePath, dangerPath);
     platform::CrashPoint("save:package-row");
   }
-  if (s.pkg_type != 1 && !s.documents) ok = SaveInvoiceLines(s, Path(Dir, InvoiceTable)) && ok;
+  if (ok && s.pkg_type != 1 && !s.documents) ok = SaveInvoiceLines(s, Path(Dir, InvoiceTable));
   if (!ok) platform::LogWarning("save: shipment " + std::to_string(s.shipmentid) + " was not saved completely");
   return ok;
 }

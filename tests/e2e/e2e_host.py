@@ -349,6 +349,24 @@ def new_rows(host, before):
     return [r for i, r in sorted(host.shipments().items()) if i not in before]
 
 
+def table_shapes(data):
+    """The tables of a folder whose header count, file length and end mark disagree, with what each holds."""
+    bad = []
+    for name in sorted(os.listdir(data)):
+        if not name.upper().endswith('.DBF'):
+            continue
+        with open(os.path.join(data, name), 'rb') as f:
+            body = f.read()
+        count = int.from_bytes(body[4:8], 'little')
+        hlen = int.from_bytes(body[8:10], 'little')
+        rlen = int.from_bytes(body[10:12], 'little')
+        end = hlen + count * rlen
+        if len(body) != end + 1 or body[end:end + 1] != b'\x1a':
+            bad.append('%s: %d records of %d bytes after %d, file of %d bytes, byte at the end %r' %
+                       (name, count, rlen, hlen, len(body), body[end:end + 1]))
+    return bad
+
+
 def check_data(data, references):
     """Faults of the shared data folder after the runs over references, as counts:
     tables that dbfread cannot read, tags that disagree with their rows, torn
