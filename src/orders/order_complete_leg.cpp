@@ -125,6 +125,12 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
   TLegResult result{Way};
   // Not to be had or not saved for a reason of the installation: the order
   // waits for it to be mended.
+  // The reason as a clause of the log line: without its own full stop.
+  auto because = [](const char *what, const std::string &error) {
+    std::string text = what;
+    if (!error.empty()) text += ": " + error.substr(0, error.find_last_not_of('.') + 1);
+    return text;
+  };
   auto refused = [&](const std::string &why) {
     // The ids drawn before the refusal stay the order's own for its next try.
     std::string unrecorded;
@@ -155,9 +161,9 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Error:
       s.err_stat = "E";
       s.err_code = ErrorText;
-      if (!NumberIdsOnly(s, steps, error)) return refused("the error shipment could not be numbered: " + error);
+      if (!NumberIdsOnly(s, steps, error)) return refused(because("the error shipment could not be numbered", error));
       switch (SaveNumbered(Order, s, steps.SaveOverwritingByReference, Settings, error, misfit)) {
-        case TSaved::Refused: return refused("the error shipment could not be saved" + (error.empty() ? "" : ": " + error));
+        case TSaved::Refused: return refused(because("the error shipment could not be saved", error));
         case TSaved::Misfit:
           // The value the row could not hold is what the user must hear of
           // first: the error is saved again naming it (once: it names it now).
@@ -175,10 +181,10 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Imported: {
       const bool cod = Way == TSaveWay::ImportedCOD;
       s.err_stat = "I";
-      if (!NumberIdsOnly(s, steps, error)) return refused("the imported shipment could not be numbered: " + error);
+      if (!NumberIdsOnly(s, steps, error)) return refused(because("the imported shipment could not be numbered", error));
       switch (SaveNumbered(Order, s, cod ? steps.SaveShipment : steps.SaveOverwritingByReference, Settings, error,
                            misfit)) {
-        case TSaved::Refused: return refused("the imported shipment could not be saved" + (error.empty() ? "" : ": " + error));
+        case TSaved::Refused: return refused(because("the imported shipment could not be saved", error));
         case TSaved::Misfit: return misfitted(misfit);
         case TSaved::Yes: break;
       }
@@ -189,13 +195,13 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Printed:
       break;
   }
-  if (!steps.AssignNumbers(s, false, &error)) return refused("the shipment could not be numbered: " + error);
+  if (!steps.AssignNumbers(s, false, &error)) return refused(because("the shipment could not be numbered", error));
   if (s.CARRIER >= 1) {
-    if (!steps.CommitPRONumber(s, &error)) return refused("the PRO number could not be recorded: " + error);
+    if (!steps.CommitPRONumber(s, &error)) return refused(because("the PRO number could not be recorded", error));
     if (s.BILL_FRT != 1) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
   switch (SaveNumbered(Order, s, steps.SaveShipment, Settings, error, misfit)) {
-    case TSaved::Refused: return refused("the shipment could not be saved" + (error.empty() ? "" : ": " + error));
+    case TSaved::Refused: return refused(because("the shipment could not be saved", error));
     case TSaved::Misfit: return misfitted(misfit);
     case TSaved::Yes: break;
   }

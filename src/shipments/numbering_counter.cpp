@@ -53,8 +53,9 @@ void ReportCounterFailure(std::string *Error, CounterFailure Failure, std::strin
   if ((Failure == CounterFailure::Lock || Failure == CounterFailure::Write) && ReadOnlyFile(TablePath))
     Failure = CounterFailure::ReadOnly;
   std::string text = CounterFailureText(Failure, Table);
-  platform::LogWarning("numbering: " + text);
+  // A caller given the text says it where it belongs (once, with its order).
   if (Error) *Error = std::move(text);
+  else platform::LogWarning("numbering: " + text);
 }
 
 bool LockCurrentRecord(DATA4 Table) {

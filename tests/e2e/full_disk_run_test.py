@@ -2,7 +2,8 @@
 """The real program, unattended (/a /s), with its data folder on a small tmpfs that fills up while orders wait:
 the orders stay in the order file, look after look, drawing no new ids; a stop while the disk is full leaves
 every table as a reader expects it (header count, file length and end mark agreeing); once there is room again
-every order is saved once. Needs root to mount the tmpfs; skipped (status 77) otherwise.
+every order is saved once. Then the folder read-only: the refusal is said to be one of a read-only table, and
+the order waits for it. Needs root to mount the tmpfs; skipped (status 77) otherwise.
 
 usage: full_disk_run_test.py PROGRAM HOSTGEN FIXTURES_DIR [--keep DIR]
 """
@@ -90,6 +91,22 @@ def main():
         check(host.counter() == counter + len(refs), 'room again: one id per order (SHIPNO %d, was %d)' %
               (host.counter(), counter))
         tables_as_readers_expect(data, 'room again')
+
+        # A read-only data folder: a refusal said as such, the order kept until it can be written.
+        host.start()
+        time.sleep(1.5)
+        subprocess.run(['mount', '-o', 'remount,ro', data], check=True)
+        counter = host.counter()
+        e2e_host.write_orders(host.order_file, [e2e_host.domestic('READONLY-1')])
+        time.sleep(3)
+        log = host.text(host.log)
+        check(e2e_host.order_refs(host.order_file) == ['READONLY-1'], 'read-only: the order stays in the order file')
+        check('SHIPNO is read-only' in log and 'locked by another' not in log,
+              'read-only: said to be read-only, not locked')
+        subprocess.run(['mount', '-o', 'remount,rw', data], check=True)
+        gone = host.wait_done(30)
+        host.stop()
+        check(gone and host.counter() == counter + 1, 'read-only mended: the order saved with one id')
     finally:
         subprocess.run(['umount', '-l', data])
     return e2e_host.finish(ARGS, root)

@@ -102,7 +102,7 @@ TEST_F(Intake, ACounterLockedPastTheWaitKeepsTheOrderAndThoseAfterIt) {
   EXPECT_EQ(errors_, 0);
   EXPECT_TRUE(Live().shipmentsByReference.empty());
   const std::string said = "order LOCKED-1: the shipment could not be numbered: The counter in SHIPNO is locked by "
-                           "another user; no number was drawn.; it stays in the order file for the next pass";
+                           "another user; no number was drawn; it stays in the order file for the next pass";
   ASSERT_NE(log.find(said), std::string::npos) << log;
   EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << "said twice:\n" << log;
   EXPECT_EQ(log.find("read-only"), std::string::npos) << log;
