@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "order_intake_host.h"
 #include "orders/order_complete_steps.h"
+#include "platform/dates.h"
 
 namespace {
 
@@ -120,6 +122,58 @@ TEST_F(PrintedIntake, AKilledPrintStepOrAfterSaveIsFinishedForTheSameShipment) {
     const std::vector<std::string> tracked = Tracked();
     EXPECT_EQ(tracked.size(), 2 * refs.size());
     EXPECT_EQ(std::set<std::string>(tracked.begin(), tracked.end()), LiveTrackingNumbers());
+  }
+}
+
+// A return pair prints its outbound leg before it saves its return leg: the
+// record keeps the leg done, and a restart does only the leg after it.
+TEST_F(PrintedIntake, AReturnPairKilledBetweenItsLegsSavesEachLegOnce) {
+  const std::string pickup = platform::DateToYmd(platform::Today() + 11);
+  auto orders = [&] {
+    WriteFile(OrderFile(), ParcelOrderHeader("PAIR-A", "PRL", {{100, pickup}, {101, "1"}}) +
+                               ParcelOrderHeader("ORD-B", "", {{17, "2"}}) + "P,2,3\r\n");
+  };
+  journal_ = dir_ + "/print-journal.txt";
+  orders();
+  Pass();  // the run as it goes without a kill
+  ASSERT_FALSE(std::filesystem::exists(OrderFile()));
+  const intaketest::LiveRows whole = Live();
+  ASSERT_EQ(Saved(whole, "PAIR-A"), 2);
+  int requests = 0;
+  for (const auto &[id, n] : Requests()) requests += n;
+  std::vector<std::string> tracked = Tracked();
+  std::sort(tracked.begin(), tracked.end());
+  const struct {
+    const char *point;
+    int again;
+  } cases[] = {
+      {"intake:completed:1", 0},   // the outbound leg recorded as done, not printed
+      {"print:made:1", 1},         // its labels made, not recorded
+      {"aftersave:line:1", 0},     // its line written
+      {"save:ids-recorded:2", 0},  // the return leg's ids recorded, nothing written
+      {"intake:saved:2", 0},       // the return leg saved, not recorded: taken back and saved again
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.point);
+    SetUp();
+    journal_ = dir_ + "/print-journal.txt";
+    orders();
+    ASSERT_TRUE(PassKilledAt(c.point));
+    Pass();
+    EXPECT_FALSE(std::filesystem::exists(OrderFile()));
+    const intaketest::LiveRows live = Live();
+    EXPECT_EQ(Saved(live, "PAIR-A"), 2);
+    EXPECT_EQ(Saved(live, "ORD-B"), 1);
+    EXPECT_EQ(live.shipmentIds, whole.shipmentIds);  // the same ids as without the kill
+    int total = 0;
+    for (const auto &[id, n] : Requests()) {
+      EXPECT_TRUE(live.shipmentIds.count(id)) << "printed for shipment " << id << ", which is not saved";
+      total += n;
+    }
+    EXPECT_EQ(total, requests + c.again);
+    std::vector<std::string> lines = Tracked();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, tracked);  // one line per printed package, as without the kill
   }
 }
 
