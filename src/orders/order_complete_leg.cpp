@@ -96,22 +96,26 @@ TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettin
   return SaveLeg(Order, way, errorText, Settings);
 }
 
+TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
+                               std::string_view Dir, shipments::TMisfit &Misfit) {
+  shipments::TMisfitScope scope;
+  if (!write(s, Dir)) return TSaveOutcome::Refused;
+  if (scope.Empty()) return TSaveOutcome::Saved;
+  Misfit = scope.Misfits().front();
+  return TSaveOutcome::Misfit;
+}
+
 namespace {
 
-enum class TSaved { Yes, Refused, Misfit };
+using TSaved = TSaveOutcome;
 
-// Records the shipment's ids in hand, then writes it with write; a value a
-// column could not hold is in misfit.
+// Records the shipment's ids in hand, then writes it with write.
 TSaved SaveNumbered(TOrder &Order, TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
                     const TCompletionSettings &Settings, std::string &error, shipments::TMisfit &misfit) {
   // The ids are in hand before the first row; a save that fails takes its rows back.
   if (!Order.RecordIdsInHand(s, true, error)) return TSaved::Refused;
   platform::CrashPoint("save:ids-recorded");
-  shipments::TMisfitScope scope;
-  if (!write(s, Settings.DataDir)) return TSaved::Refused;
-  if (scope.Empty()) return TSaved::Yes;
-  misfit = scope.Misfits().front();
-  return TSaved::Misfit;
+  return SaveHoldingValues(s, write, Settings.DataDir, misfit);
 }
 
 }  // namespace
@@ -172,7 +176,7 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
             return misfitted(misfit);
           }
           break;
-        case TSaved::Yes: break;
+        case TSaved::Saved: break;
       }
       result.Saved = true;
       countError();
@@ -186,7 +190,7 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
                            misfit)) {
         case TSaved::Refused: return refused(because("the imported shipment could not be saved", error));
         case TSaved::Misfit: return misfitted(misfit);
-        case TSaved::Yes: break;
+        case TSaved::Saved: break;
       }
       result.Saved = true;
       if (cod) countError();
@@ -203,7 +207,7 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
   switch (SaveNumbered(Order, s, steps.SaveShipment, Settings, error, misfit)) {
     case TSaved::Refused: return refused(because("the shipment could not be saved", error));
     case TSaved::Misfit: return misfitted(misfit);
-    case TSaved::Yes: break;
+    case TSaved::Saved: break;
   }
   result.Saved = true;
   return result;  // printed once the order's progress says it is saved

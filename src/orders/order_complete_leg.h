@@ -1,10 +1,13 @@
 #pragma once
 // One leg of an order's completion: service, rating, invoice totals, rules,
 // then the save by the first way that applies, with its numbering.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "config/services.h"
 #include "orders/order_complete.h"
+#include "shipments/field_fit.h"
 
 class TOrder;
 class TShipment;
@@ -56,3 +59,9 @@ void RateByCourier(TShipment &s, TServiceSlot slot, const TCompletionSettings &s
 // An id-only numbering: a new shipment id, then package ids and numbers; the
 // freight number removed.
 bool NumberIdsOnly(TShipment &s, TOrderCompletionSteps &steps, std::string &error);
+// Writes the numbered shipment with write: saved; refused by the
+// installation; or saved with 0 where a column could not hold a value of the
+// order, the first such in Misfit (field_fit.h).
+enum class TSaveOutcome { Saved, Refused, Misfit };
+TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
+                               std::string_view Dir, shipments::TMisfit &Misfit);
