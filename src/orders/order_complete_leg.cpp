@@ -185,7 +185,8 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Imported: {
       const bool cod = Way == TSaveWay::ImportedCOD;
       s.err_stat = "I";
-      if (!NumberIdsOnly(s, steps, error)) return refused(because("the imported shipment could not be numbered", error));
+      if (!NumberIdsOnly(s, steps, error))
+        return refused(because("the imported shipment could not be numbered", error));
       switch (SaveNumbered(Order, s, cod ? steps.SaveShipment : steps.SaveOverwritingByReference, Settings, error,
                            misfit)) {
         case TSaved::Refused: return refused(because("the imported shipment could not be saved", error));

@@ -231,8 +231,9 @@ bool TOrderProgress::AddSerialsInHand(const std::vector<int32_t> &Serials, std::
     if (std::find(state_.SerialsInHand.begin(), state_.SerialsInHand.end(), serial) == state_.SerialsInHand.end())
       added.push_back(serial);
   if (added.empty()) return true;
-  return Commit([&](TOrderProgressState &s) { s.SerialsInHand.insert(s.SerialsInHand.end(), added.begin(), added.end()); },
-                Error);
+  return Commit(
+      [&](TOrderProgressState &s) { s.SerialsInHand.insert(s.SerialsInHand.end(), added.begin(), added.end()); },
+      Error);
 }
 
 bool TOrderProgress::SetTakenBack(std::string &Error) {
@@ -240,15 +241,24 @@ bool TOrderProgress::SetTakenBack(std::string &Error) {
   return Commit([](TOrderProgressState &s) { s.TakenBack = true; }, Error);
 }
 
+namespace {
+
+// A leg done: nothing of it is in hand any more, and Saved has its after-save steps to come.
+void LegOutOfHand(TOrderProgressState &s, int32_t saved) {
+  s.InHand.clear();
+  s.Marks.clear();
+  s.SerialsInHand.clear();
+  s.TakenBack = false;
+  s.AfterSave = {saved, 0, -1};
+}
+
+}  // namespace
+
 bool TOrderProgress::LegDone(int32_t Saved, std::string &Error) {
   return Commit(
       [&](TOrderProgressState &s) {
         ++s.LegsDone;
-        s.InHand.clear();
-        s.Marks.clear();
-        s.SerialsInHand.clear();
-        s.TakenBack = false;
-        s.AfterSave = {Saved, 0, -1};
+        LegOutOfHand(s, Saved);
       },
       Error);
 }
@@ -259,11 +269,7 @@ bool TOrderProgress::Complete(int64_t End, int64_t Lines, int32_t Saved, std::st
         s.DoneUpTo = End;
         s.DoneLines = Lines;
         s.LegsDone = 0;
-        s.InHand.clear();
-        s.Marks.clear();
-        s.SerialsInHand.clear();
-        s.TakenBack = false;
-        s.AfterSave = {Saved, 0, -1};
+        LegOutOfHand(s, Saved);
       },
       Error);
 }

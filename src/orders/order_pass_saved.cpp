@@ -26,7 +26,8 @@ bool TOrder::FinishLeg(bool Printed, bool Last) {
   const int32_t saved = Printed && CurrentShipment ? CurrentShipment->shipmentid : 0;
   std::string error;
   platform::CrashPoint("intake:saved");
-  const bool recorded = Last ? progress_.Complete(orderEnd_, orderLines_, saved, error) : progress_.LegDone(saved, error);
+  const bool recorded =
+      Last ? progress_.Complete(orderEnd_, orderLines_, saved, error) : progress_.LegDone(saved, error);
   if (!recorded) {
     // Its ids stay in hand: a later pass takes the save back and does it again.
     platform::LogError(error + "; the pass ends");
