@@ -70,4 +70,3 @@ void WriteTrackOutLine(DATA4 shipment, DATA4 package, std::string_view serviceNa
   out.Add(TrackOutLine(shipment, package, serviceName));
   out.EndLine();
 }
-
