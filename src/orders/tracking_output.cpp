@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -16,12 +15,10 @@
 
 namespace {
 
-std::atomic<bool> gFailureReported{false};
-
 void ReportFailure(const std::string &path, int error) {
-  if (gFailureReported.exchange(true)) return;
-  platform::LogError("Tracking output not written to " + path + ": " + std::strerror(error) +
-                     " (further failures of this run are not logged)");
+  platform::LogOnce(platform::LogLevel::Error, "tracking output failure",
+                    "Tracking output not written to " + path + ": " + std::strerror(error) +
+                        " (further failures of this run are not logged)");
 }
 
 // A value may not end the line it stands in.
@@ -73,5 +70,3 @@ void WriteTrackOutLine(DATA4 shipment, DATA4 package, std::string_view serviceNa
   out.Add(TrackOutLine(shipment, package, serviceName));
   out.EndLine();
 }
-
-void ResetTrackOutFailureReport() { gFailureReported = false; }

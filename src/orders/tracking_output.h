@@ -40,7 +40,5 @@ class TStr {
 std::string TrackOutLine(DATA4 Shipment, DATA4 Package, std::string_view ServiceName);
 // Appends the package's line to [AutoImport] "TrackOutPath" + "\trackout.txt"
 // when [AutoImport] "TrackOut" is on. A line that cannot be written is
-// skipped; the first such failure of a run is logged.
+// skipped; the first such failure of a run (platform::StartLogRun) is logged.
 void WriteTrackOutLine(DATA4 Shipment, DATA4 Package, std::string_view ServiceName);
-// A new run logs its first failed line again.
-void ResetTrackOutFailureReport();
