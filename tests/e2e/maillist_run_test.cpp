@@ -149,8 +149,10 @@ TEST_F(BasicRun, ConsolidationChildrenOpenAndJoinByTheirPort) {
   });
   const std::string list = WriteList(
       "children.MLS",
-      "M,2,C1,,Buffalo One,,,,1 Main St,,,14201,Buffalo,NY,,S1,IMP001,Sold One,,,,1 Sold St,,,14202,Buffalo,NY,,,US,\r\n"
-      "M,2,C2,,Buffalo Two,,,,2 Main St,,,14201,Buffalo,NY,,S2,IMP002,Sold Two,,,,2 Sold St,,,14202,Buffalo,NY,,,US,\r\n");
+      "M,2,C1,,Buffalo One,,,,1 Main St,,,14201,Buffalo,NY,,"
+      "S1,IMP001,Sold One,,,,1 Sold St,,,14202,Buffalo,NY,,,US,\r\n"
+      "M,2,C2,,Buffalo Two,,,,2 Main St,,,14201,Buffalo,NY,,"
+      "S2,IMP002,Sold Two,,,,2 Sold St,,,14202,Buffalo,NY,,,US,\r\n");
   EXPECT_EQ(RunWizard(0, list, {.autoPrint = true}), std::make_pair(2, 0));
   const std::vector<std::string> consol = Rows("CONSOL", "lead_track,void");
   ASSERT_EQ(consol.size(), 1u);
