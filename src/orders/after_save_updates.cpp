@@ -16,6 +16,8 @@
 
 void TouchCustomer(std::string_view customerId) {
   if (customerId.empty() || !SystemSettings) return;
+  // A customer table that will not open is logged once a run, with what it leaves undone.
+  const platform::LogUndone undone("the customers' last-used dates are not stamped");
   shipments::OpenTable customers(SystemSettings->CustomerDir + "\\customer", "CUST_ID");
   DATA4 t = customers.get();
   if (d4seek(t, customerId) != r4success) return;

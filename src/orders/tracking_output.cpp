@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,12 +17,10 @@
 
 namespace {
 
-std::atomic<bool> gFailureReported{false};
-
 void ReportFailure(const std::string &path, int error) {
-  if (gFailureReported.exchange(true)) return;
-  platform::LogError("Tracking output not written to " + path + ": " + std::strerror(error) +
-                     " (further failures of this run are not logged)");
+  platform::LogOnce(platform::LogLevel::Error, "tracking output failure",
+                    "Tracking output not written to " + path + ": " + std::strerror(error) +
+                        " (further failures of this run are not logged)");
 }
 
 // A value may not end the line it stands in.
@@ -117,5 +114,3 @@ std::vector<std::string> TrackOutLinesSince(int64_t from) {
   }
   return lines;
 }
-
-void ResetTrackOutFailureReport() { gFailureReported = false; }

@@ -42,7 +42,7 @@ std::string TrackOutLine(DATA4 Shipment, DATA4 Package, std::string_view Service
 // Appends the package's line to [AutoImport] "TrackOutPath" + "\trackout.txt"
 // when [AutoImport] "TrackOut" is on, unless the line is among Written (file
 // bytes without the line end). A line that cannot be written is skipped; the
-// first such failure of a run is logged.
+// first such failure of a run (platform::StartLogRun) is logged.
 void WriteTrackOutLine(DATA4 Shipment, DATA4 Package, std::string_view ServiceName,
                        const std::vector<std::string> *Written = nullptr);
 // The size of the tracking output file now (0 while there is none); -1 when
@@ -51,5 +51,3 @@ int64_t TrackOutFileSize();
 // The lines of the tracking output from byte From on (all of it when the file
 // is shorter: another one took its place), as file bytes without line ends.
 std::vector<std::string> TrackOutLinesSince(int64_t From);
-// A new run logs its first failed line again.
-void ResetTrackOutFailureReport();

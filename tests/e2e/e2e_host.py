@@ -204,15 +204,15 @@ class Host:
         """Sets one key of TOLVARIN.INI."""
         set_ini(os.path.join(self.dir, 'TOLVARIN.INI'), section, key, value)
 
-    def start(self, env=None):
-        """Starts the program unattended on what the import folder holds; the log goes on across starts."""
+    def start(self, env=None, args=('/a', '/s')):
+        """Starts the program unattended (args) on what the import folder holds; the log goes on across starts."""
         env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
                'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': self.rating_journal,
                'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin'), **self.env, **(env or {})}
         # The sanitizer build's settings reach the program.
         env.update({k: v for k, v in os.environ.items() if k in ('ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS')})
         with open(os.path.join(self.root, 'program.out'), 'a') as out:
-            self.proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
+            self.proc = subprocess.Popen([os.path.join(self.dir, 'orderproc')] + list(args), env=env, stdout=out,
                                          stderr=subprocess.STDOUT)
         return self.proc
 
@@ -247,14 +247,14 @@ class Host:
         m = re.findall(r'Run ended: (\d+) processed, (\d+) errors', self.text(self.log))
         return tuple(int(v) for v in m[-1]) if m else (None, None)
 
-    def run(self, orders, stop=signal.SIGTERM):
+    def run(self, orders, stop=signal.SIGTERM, args=('/a', '/s'), timeout=30):
         """One unattended pass over the order-file lines; answers (status, processed, errors, order file gone)."""
         write_orders(self.order_file, orders)
         for path in (self.log, self.rating_journal):
             if os.path.exists(path):
                 os.remove(path)
-        self.start()
-        gone = self.wait_done(30)
+        self.start(args=args)
+        gone = self.wait_done(timeout)
         time.sleep(0.3)  # the driver's wait between passes
         status = self.stop(stop, timeout=30)
         processed, errors = self.counts()
