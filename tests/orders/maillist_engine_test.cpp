@@ -54,7 +54,7 @@ class MailListRun : public mailtest::MailListHost {
     // The installation has no zone charts: the service a list row maps stays as mapped.
     s.SelectAvailableService = [](TShipment &) {};
     s.Print = [this](const TPrintRequest &r) { printed_.push_back(r); };
-    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id) { afterSave_.push_back(id); };
+    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id, int64_t) { afterSave_.push_back(id); };
   }
 
   // A fresh installation with the plain default shipment.
@@ -196,7 +196,9 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
       {false, false, true, "I", "", 0, 0},
       {true, false, true, "", "", 1, 0},
       {true, true, true, "E", "No freight account", 0, 1},
-      {true, false, false, "E", "PRO row locked", 1, 1},
+      // A PRO number not recorded is a refusal of the installation: nothing
+      // saved, the run stopped there, the user told.
+      {true, false, false, nullptr, "PRO row locked", 1, 1},
   };
   for (const auto &c : cases) {
     Restart({});
@@ -217,8 +219,20 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
       if (!c.commitWorks) *error = "PRO row locked";
       return c.commitWorks;
     };
-    Run("list.MLS", "M,2,C1,,A\n");
+    ui_.Clear();
+    Run("list.MLS", c.status ? "M,2,C1,,A\n" : "M,2,C1,,A\nM,2,C2,,B\n");
     const std::vector<Saved> rows = NewRows();
+    if (!c.status) {
+      EXPECT_TRUE(rows.empty());
+      ASSERT_EQ(ui_.boxes.size(), 1u);
+      EXPECT_NE(ui_.boxes[0].find("customer C1 could not be saved (the PRO number could not be recorded: " +
+                                  std::string(c.message) + "). The run stops here"),
+                std::string::npos)
+          << ui_.boxes[0];
+      EXPECT_EQ(commits, c.commits);  // C2 is not tried
+      EXPECT_EQ(errors_, c.errors);
+      continue;
+    }
     ASSERT_EQ(rows.size(), 1u) << c.autoPrint << c.ruleBroken << c.commitWorks;
     EXPECT_EQ(rows[0].status + "|" + rows[0].message, std::string(c.status) + "|" + c.message)
         << c.autoPrint << c.ruleBroken << c.commitWorks;
@@ -226,6 +240,30 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
     EXPECT_EQ(commits, c.commits);
     EXPECT_EQ(errors_, c.errors);
     EXPECT_EQ(processed_, 1);
+  }
+}
+
+// A value that its column cannot hold is a fault of the record alone: an
+// error shipment that names it, and the run goes on.
+TEST_F(MailListRun, AValueItsColumnCannotHoldMakesAnErrorShipmentNamingIt) {
+  for (bool autoPrint : {false, true}) {
+    SCOPED_TRACE(autoPrint ? "auto-print" : "imported");
+    Restart({});
+    list_->AutoPrint = autoPrint;
+    OrderCompletionSteps().RateShipment = [](TShipment &sh) {
+      sh.charge = sh.ShipToParty.CustomerId == "C1" ? 1e12f : 10;  // a damaged rate cell
+    };
+    processed_ = errors_ = 0;
+    printed_.clear();
+    Run("list.MLS", "M,2,C1,,A\nM,2,C2,,B\n");
+    const std::vector<Saved> rows = NewRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].status + "|" + rows[0].message, "E|CHARGE 999999995904 does not fit its column (N 10.2)");
+    EXPECT_EQ(rows[1].status, autoPrint ? "" : "I");
+    EXPECT_EQ(processed_, 2);
+    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(printed_.size(), autoPrint ? 1u : 0u);  // the error shipment is not printed
+    EXPECT_TRUE(ui_.boxes.empty());
   }
 }
 
@@ -280,7 +318,7 @@ TEST_F(MailListRun, ConsolidationChildrenJoinTheOpenConsolidationOfTheirPort) {
   });
   list_->AutoPrint = true;
   // The lead's terms change once it is saved, so that a joining child shows it took them from the lead's row.
-  OrderCompletionSteps().AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id) {
+  OrderCompletionSteps().AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id, int64_t) {
     afterSave_.push_back(id);
     if (afterSave_.size() > 1) return;
     DATA4 t = mOpen(CodeBaseHandle, Path("SHIPMENT"), "SHIPMENTID");
