@@ -43,18 +43,6 @@ constexpr Case kCases[] = {
 
 constexpr int kRows = 400;
 
-// 60 letters from the row number: keys that neither share nor compress, so
-// a leaf holds a few and the tree splits often.
-std::string NameOf(int row) {
-  std::string s(60, 'A');
-  uint32_t x = static_cast<uint32_t>(row) * 2654435761u + 12345u;
-  for (char &c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>('A' + (x >> 16) % 26);
-  }
-  return s;
-}
-
 class IndexJournal : public ::testing::TestWithParam<Case> {
 protected:
   void SetUp() override {
@@ -70,11 +58,7 @@ protected:
       CODE4 db = OpenData();
       DATA4 t = mOpen(db, Table(), "NAME");
       platform::ArmCrashPoint(point);
-      for (int row = 1; t && row <= kRows; ++row) {
-        d4appendBlank(t);
-        ireplace(t, "ID", row);
-        replace(t, "NAME", NameOf(row));
-      }
+      xbtest::AppendRows(t, 1, kRows, 60);
       d4close(t);
     });
   }

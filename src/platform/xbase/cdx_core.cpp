@@ -276,6 +276,12 @@ bool Core::Flush(std::string &err) {
   return true;
 }
 
+void Core::Abandon() {
+  pager.Drop();
+  changed = false;
+  reload = true;
+}
+
 bool Core::Recover(std::string &err) {
   bool rolledBack = false;
   if (!pager.RecoverHot(rolledBack, err)) return false;

@@ -34,6 +34,8 @@ public:
   TagState *Find(std::string_view name) const;
   bool AddTag(const CdxTagInfo &info, std::string &err);
   bool Flush(std::string &err);
+  // Forgets what is not flushed; the next Refresh reloads.
+  void Abandon();
   // statSize: also re-read the file size (before changes).
   // A change since the last look may be a killed writer's half: then it fails
   // with hot set, and the caller recovers under the write lock.

@@ -72,6 +72,8 @@ public:
   }
 
   bool Flush(std::string &err) override { return core_->Flush(err); }
+  void Abandon() override { core_->Abandon(); }
+  bool ReadOnly() const override { return core_->pager.ReadOnly(); }
   bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
   bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
   bool HotJournal() const override { return core_->hot; }

@@ -92,6 +92,11 @@ public:
   // Costs one write per changed page plus one for the header, so a batch of
   // changes under one lock is far cheaper than a flush per change.
   virtual bool Flush(std::string &err) = 0;
+  // Forgets every change not yet flushed (after a failed step of a change):
+  // the next Refresh reads the file as it is.
+  virtual void Abandon() = 0;
+  // Opened read-only (the file or its folder refuses writing).
+  virtual bool ReadOnly() const = 0;
   // Re-reads after another process changed the file (header counter, root
   // or free chain moved). Cheap when nothing changed (one small read). Does
   // nothing while this handle has unflushed changes (the caller still holds

@@ -43,6 +43,10 @@ bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::s
   journal_ = std::make_unique<Journal>(path);
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
+  if (fd_ < 0 && !readOnly && !create && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly_ = true;
+  }
   if (fd_ < 0) {
     err = "cannot open index " + path + ": " + std::strerror(errno);
     return false;
@@ -80,7 +84,7 @@ bool Pager::ReadAt(uint64_t off, void *buf, size_t len, std::string &err) const 
 
 bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err) {
   if (readOnly_) {
-    err = "index " + path_ + " is open read-only";
+    err = "index " + path_ + " is read-only";
     return false;
   }
   for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize) known_.erase(page);

@@ -428,11 +428,20 @@ bool Data4::IndexEntry(const TagState &tag, const std::string &key, uint32_t rec
   return true;
 }
 
-bool Data4::Stage(const std::string &changed, std::string &err) {
+bool Data4::Writable(std::string &err) const {
   if (dbf_->ReadOnly()) {
     err = dbf_->Path() + " is read-only";
     return false;
   }
+  if (cdx_ && cdx_->ReadOnly()) {
+    err = dbf_->Path() + ": its index is read-only";
+    return false;
+  }
+  return true;
+}
+
+bool Data4::Stage(const std::string &changed, std::string &err) {
+  if (!Writable(err)) return false;
   if (!pending_) {
     stored_ = rec_;
     indexed_ = true;
@@ -450,6 +459,9 @@ bool Data4::Stage(const std::string &changed, std::string &err) {
 // the index lock. Under both, the record as the file holds it is the one the
 // tags hold; the old keys come from it, not from the copy read before, which
 // another writer may have changed since.
+// The keys change in memory first, then the record reaches the table, then
+// the keys the index (one change, rolled back whole when it fails): a failure
+// at any step leaves the table and the index as they were.
 bool Data4::FlushRecord(std::string &err) {
   if (!pending_) return true;
   pending_ = false;
@@ -458,12 +470,14 @@ bool Data4::FlushRecord(std::string &err) {
     ReleaseAppendLock();
     return true;
   }
+  const bool appended = !indexed_;  // the first values of an appended record
   // Unwritten, the buffer goes back to what the file holds, so that a later
-  // write starts from the keys the index has.
+  // write starts from the keys the index has; an appended record is taken back.
   auto unwritten = [&](const std::string &why) {
     err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
     rec_ = stored_;
-    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    if (appended) TakeBackAppend();
+    if (recno_ != 0 && selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
     ReleaseAppendLock();
     return false;
   };
@@ -480,12 +494,16 @@ bool Data4::FlushRecord(std::string &err) {
   } autoUnlock{dbf_->Fd(), recordLock, autoLock};
   const bool indexed = cdx_ && !tags_.empty();
   if (indexed && !WriteLockIndex(err)) return unwritten(err);
+  auto failed = [&](const std::string &why) {
+    if (indexed) {
+      cdx_->Abandon();
+      UnlockIndex();
+    }
+    return unwritten(why);
+  };
   if (indexed && indexed_) {
     std::string onFile;
-    if (!dbf_->ReadRecord(recno_, onFile, err)) {
-      UnlockIndex();
-      return unwritten(err);
-    }
+    if (!dbf_->ReadRecord(recno_, onFile, err)) return failed(err);
     stored_ = std::move(onFile);
   }
   struct Change {
@@ -500,25 +518,49 @@ bool Data4::FlushRecord(std::string &err) {
     c.newIn = KeyFor(t, rec_, recno_, c.newKey);
     if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
   }
-  const bool rewrite = rec_ != stored_;
-  if (rewrite && !dbf_->WriteRecord(recno_, rec_, err)) {
-    if (indexed) UnlockIndex();
-    return unwritten(err);
-  }
-  CrashPoint("flush:record-written");
-  // The keys follow the written record even when one index step fails.
-  bool ok = true;
   for (const Change &c : changes) {
     if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
-    if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) ok = false;
+    if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) return failed(err);
   }
+  if (rec_ != stored_ && !dbf_->WriteRecord(recno_, rec_, err)) {
+    RestoreRecord();
+    return failed(err);
+  }
+  CrashPoint("flush:record-written");
   if (indexed) {
-    if (!changes.empty() && !cdx_->Flush(err)) ok = false;
+    // A failed commit is taken back from the index's journal.
+    if (!changes.empty() && !cdx_->Flush(err)) {
+      RestoreRecord();
+      UnlockIndex();
+      return unwritten(err);
+    }
     UnlockIndex();
   }
   ReleaseAppendLock();
-  if (!ok) err = dbf_->Path() + ": record " + std::to_string(recno_) + ": " + err;
-  return ok;
+  return true;
+}
+
+// Puts the record back as the file held it before this flush wrote it.
+void Data4::RestoreRecord() {
+  std::string err;
+  if (!dbf_->WriteRecord(recno_, stored_, err))
+    LogEngineError(dbf_->Path() + ": record " + std::to_string(recno_) + " could not be put back: " + err);
+}
+
+// An appended record whose first values did not reach the files is taken
+// back when it is still the last record; otherwise it stays the deleted row
+// the append wrote, which counts for nothing. Taken without the index lock,
+// so that the header lock is never waited for under it.
+void Data4::TakeBackAppend() {
+  const off_t header = Scheme().Header();
+  bool gone = false;
+  std::string err;
+  if (LockByte(dbf_->Fd(), header, true)) {
+    gone = dbf_->TakeBackLast(recno_, err);
+    UnlockByte(dbf_->Fd(), header);
+  }
+  if (!err.empty()) LogEngineError(err);
+  if (gone) NoRecord();
 }
 
 void Data4::Leave() {
@@ -559,24 +601,25 @@ void Data4::ReleaseAppendLock() {
   appendLock_ = 0;
 }
 
-bool Data4::AppendBlank(std::string &err) {
-  if (dbf_->ReadOnly()) {
-    err = dbf_->Path() + " is read-only";
-    return false;
-  }
+bool Data4::AppendBlank(std::string &err, bool *busy) {
+  if (busy) *busy = false;
+  if (!Writable(err)) return false;
   Leave();
   const LockScheme scheme = Scheme();
   if (!LockByte(dbf_->Fd(), scheme.Header(), true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
+    if (busy) *busy = true;
     return false;
   }
   // The new record is locked too, as the other programs lock it: a lock on
   // the whole table held elsewhere covers it and stops the append.
-  const uint32_t next = dbf_->RecordCount() + 1;
+  const uint32_t count = dbf_->RecordCount();
+  const uint32_t next = count + 1;
   const off_t nextLock = scheme.Record(next);
   if (!locks_.count(next) && !LockByte(dbf_->Fd(), nextLock, true)) {
     UnlockByte(dbf_->Fd(), scheme.Header());
     err = dbf_->Path() + ": the new record is locked by another program";
+    if (busy) *busy = true;
     return false;
   }
   appendLock_ = next;
@@ -591,7 +634,7 @@ bool Data4::AppendBlank(std::string &err) {
   std::string reserved = blank;
   reserved[0] = '*';
   uint32_t n = 0;
-  const bool ok = dbf_->AppendRecord(reserved, n, err);
+  const bool ok = dbf_->AppendRecord(reserved, count, n, err);
   UnlockByte(dbf_->Fd(), scheme.Header());
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
@@ -606,17 +649,26 @@ bool Data4::AppendBlank(std::string &err) {
   return true;
 }
 
-bool Data4::Lock(uint32_t recno) {
+int Data4::Lock(uint32_t recno) {
   Leave();
-  if (locks_.count(recno)) return true;
+  if (locks_.count(recno)) return r4success;
+  // A file open read-only takes no write lock: that is not somebody else's lock.
+  std::string err;
+  if (!Writable(err)) {
+    SetError(err + " (record " + std::to_string(recno) + " cannot be written)");
+    return -1;
+  }
   const off_t at = Scheme().Record(recno);
-  if (!LockByte(dbf_->Fd(), at, true)) return false;
+  if (!LockByte(dbf_->Fd(), at, true)) {
+    SetError(dbf_->Path() + ": record " + std::to_string(recno) + " is locked by another program");
+    return r4locked;
+  }
   locks_[recno] = at;
   if (recno == recno_ && recno_ != 0) {
-    if (!Load(recno_)) return true;  // the lock holds; the move that follows reports the record
+    if (!Load(recno_)) return r4success;  // the lock holds; the move that follows reports the record
     if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
   }
-  return true;
+  return r4success;
 }
 
 bool Data4::UnlockAll() {

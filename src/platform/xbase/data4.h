@@ -81,12 +81,15 @@ public:
     if (!edit(changed, err)) return false;
     return Stage(changed, err);
   }
-  bool AppendBlank(std::string &err);
+  // busy: the failure was a lock held by another program.
+  bool AppendBlank(std::string &err, bool *busy = nullptr);
   // Writes the current record's pending change and its keys; true when none.
   bool FlushRecord(std::string &err);
   // Locks a record (re-reading it when it is the current one, so that a
-  // change made elsewhere before the lock is not written over).
-  bool Lock(uint32_t recno);
+  // change made elsewhere before the lock is not written over): r4success,
+  // r4locked when another program holds it past the wait, -1 when the table
+  // or its index is read-only.
+  int Lock(uint32_t recno);
   // Writes the pending change, then frees every record lock; false when the
   // write failed (the locks are freed all the same).
   bool UnlockAll();
@@ -106,6 +109,10 @@ private:
   bool Load(uint32_t recno);
   void NoRecord();
   bool Stage(const std::string &changed, std::string &err);
+  // Whether a change may be written at all (the table and its index writable).
+  bool Writable(std::string &err) const;
+  void RestoreRecord();
+  void TakeBackAppend();
   // Before a move: writes this handle's pending change and those of the other
   // handles of the table in this process; a failure is reported and logged.
   void Leave();

@@ -73,7 +73,7 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
   std::unique_ptr<DbfFile> f(new DbfFile);
   f->path_ = path;
   f->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (f->fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+  if (f->fd_ < 0 && IsReadOnlyError(errno)) {
     f->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     f->readOnly_ = true;
   }
@@ -101,12 +101,10 @@ bool DbfFile::SettledCountAndSize(uint32_t &count, uint64_t &size) {
   const off_t headerLock = LockScheme(HasIndexFlag(), headerLength_, recordLength_).Header();
   if (!LockByte(fd_, headerLock, false)) return false;
   unsigned char b[4];
-  struct stat st {};
-  const bool read = PreadAll(fd_, b, 4, 4) && fstat(fd_, &st) == 0;
+  const bool read = PreadAll(fd_, b, 4, 4) && FileLength(fd_, size);
   UnlockByte(fd_, headerLock);
   if (!read) return false;
   count = Le32(b);
-  size = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -116,12 +114,11 @@ bool DbfFile::ParseHeader(std::string &err) {
     err = "truncated header";
     return false;
   }
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    err = "cannot read the file size";
+  uint64_t size = 0;
+  if (!FileLength(fd_, size)) {
+    err = "cannot read the file size: " + SystemReason(errno);
     return false;
   }
-  uint64_t size = static_cast<uint64_t>(st.st_size);
   version_ = h[0];
   if (!KnownVersion(version_)) {
     err = "not a dBASE table (version byte " + std::to_string(version_) + ")";
@@ -218,10 +215,8 @@ uint32_t DbfFile::RecordCount() {
   if (!PreadAll(fd_, b, 4, 4)) return count_;
   uint32_t n = Le32(b);
   // A count the file cannot hold is not believed.
-  struct stat st {};
-  if (fstat(fd_, &st) == 0 &&
-      headerLength_ + static_cast<uint64_t>(n) * recordLength_ <= static_cast<uint64_t>(st.st_size))
-    count_ = n;
+  uint64_t size = 0;
+  if (FileLength(fd_, size) && headerLength_ + static_cast<uint64_t>(n) * recordLength_ <= size) count_ = n;
   return count_;
 }
 
@@ -239,16 +234,13 @@ bool DbfFile::ReadRecord(uint32_t recno, std::string &buf, std::string &err) {
   return true;
 }
 
-bool DbfFile::TouchDate(std::string &err) {
-  if (dateTouched_) return true;
+// The date of the last update: a courtesy to other programs, so a failure
+// to write it fails nothing (it is tried again with the next write).
+void DbfFile::TouchDate() {
+  if (dateTouched_) return;
   unsigned char ymd[3];
   TodayYmd(ymd);
-  if (!PwriteAll(fd_, ymd, 3, 1)) {
-    err = "cannot write the header";
-    return false;
-  }
-  dateTouched_ = true;
-  return true;
+  dateTouched_ = PwriteAll(fd_, ymd, 3, 1);
 }
 
 bool DbfFile::WriteRecord(uint32_t recno, const std::string &buf, std::string &err) {
@@ -262,49 +254,80 @@ bool DbfFile::WriteRecord(uint32_t recno, const std::string &buf, std::string &e
   }
   const off_t off = static_cast<off_t>(headerLength_) + static_cast<off_t>(recno - 1) * recordLength_;
   if (!PwriteAll(fd_, buf.data(), buf.size(), off)) {
-    err = "cannot write record " + std::to_string(recno) + ": " + std::strerror(errno);
+    err = "cannot write record " + std::to_string(recno) + " of " + path_ + ": " + SystemReason(errno);
     return false;
   }
-  return TouchDate(err);
+  TouchDate();
+  return true;
 }
 
-bool DbfFile::AppendRecord(const std::string &buf, uint32_t &recno, std::string &err) {
+void DbfFile::RestoreEnd(off_t off, uint64_t length) {
+  // Shrinking and rewriting a byte the file had take no new space.
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return;
+  if (length > static_cast<uint64_t>(off)) {
+    const char eof = '\x1A';
+    PwriteAll(fd_, &eof, 1, off);
+  }
+}
+
+bool DbfFile::AppendRecord(const std::string &buf, uint32_t count, uint32_t &recno, std::string &err) {
   if (readOnly_) {
     err = path_ + " is read-only";
     return false;
   }
-  // Under the header lock the header's count is the truth: the record goes after it.
-  unsigned char cb[4];
-  if (!PreadAll(fd_, cb, 4, 4)) {
-    err = "cannot read the header";
+  uint64_t length = 0;
+  if (!FileLength(fd_, length)) {
+    err = "cannot append a record to " + path_ + ": " + SystemReason(errno);
     return false;
   }
-  const uint32_t n = Le32(cb);
+  // The record and its end mark first, the count after: a reader never
+  // counts a record the file lacks.
   std::string out = buf;
   out += '\x1A';
-  const off_t off = static_cast<off_t>(headerLength_) + static_cast<off_t>(n) * recordLength_;
-  if (!PwriteAll(fd_, out.data(), out.size(), off)) {
-    err = "cannot append a record: " + std::string(std::strerror(errno));
-    return false;
-  }
+  const off_t off = static_cast<off_t>(headerLength_) + static_cast<off_t>(count) * recordLength_;
   unsigned char h[7];
   TodayYmd(h);
-  PutLe32(h + 3, n + 1);
-  if (!PwriteAll(fd_, h, 7, 1)) {
-    err = "cannot write the header";
+  PutLe32(h + 3, count + 1);
+  if (!PwriteAll(fd_, out.data(), out.size(), off) || !PwriteAll(fd_, h, 7, 1)) {
+    const int e = errno;
+    RestoreEnd(off, length);
+    err = "cannot append a record to " + path_ + ": " + SystemReason(e);
     return false;
   }
   dateTouched_ = true;
-  count_ = n + 1;
+  count_ = count + 1;
   recno = count_;
+  return true;
+}
+
+bool DbfFile::TakeBackLast(uint32_t recno, std::string &err) {
+  unsigned char b[4];
+  if (!PreadAll(fd_, b, 4, 4)) {
+    err = "cannot read the header of " + path_ + ": " + SystemReason(errno);
+    return false;
+  }
+  if (recno == 0 || Le32(b) != recno) return false;
+  unsigned char c[4];
+  PutLe32(c, recno - 1);
+  if (!PwriteAll(fd_, c, 4, 4)) {
+    err = "cannot write the header of " + path_ + ": " + SystemReason(errno);
+    return false;
+  }
+  count_ = recno - 1;
+  const off_t off = static_cast<off_t>(headerLength_) + static_cast<off_t>(recno - 1) * recordLength_;
+  RestoreEnd(off, static_cast<uint64_t>(off) + 1);
   return true;
 }
 
 bool DbfFile::SetIndexFlag(std::string &err) {
   if (flags_ & 0x01) return true;
   unsigned char b = flags_ | 0x01;
-  if (readOnly_ || !PwriteAll(fd_, &b, 1, 28)) {
-    err = "cannot write the header";
+  if (readOnly_) {
+    err = path_ + " is read-only";
+    return false;
+  }
+  if (!PwriteAll(fd_, &b, 1, 28)) {
+    err = "cannot write the header of " + path_ + ": " + SystemReason(errno);
     return false;
   }
   flags_ = b;

@@ -53,9 +53,15 @@ public:
   uint32_t CachedCount() const { return count_; }
   bool ReadRecord(uint32_t recno, std::string &buf, std::string &err);
   bool WriteRecord(uint32_t recno, const std::string &buf, std::string &err);
-  // Writes buf as a new last record, the end-of-file mark and the new count.
-  // The caller holds the header lock.
-  bool AppendRecord(const std::string &buf, uint32_t &recno, std::string &err);
+  // Writes buf as record count + 1 (count: the header's, read under the
+  // header lock the caller holds), the end-of-file mark and the new count.
+  // A write that fails part-way (a full disk, a file size limit) is taken
+  // back: the length, the count and the end mark are as they were.
+  bool AppendRecord(const std::string &buf, uint32_t count, uint32_t &recno, std::string &err);
+  // Takes back record recno when it is still the last one (under the header
+  // lock): the count first, then the length and the end mark. False when
+  // another record follows it.
+  bool TakeBackLast(uint32_t recno, std::string &err);
   std::string BlankRecord() const { return std::string(recordLength_, ' '); }
 
   // Memo fields: the text of the block the field points to ("" when none).
@@ -66,7 +72,9 @@ private:
   DbfFile() = default;
   bool ParseHeader(std::string &err);
   bool SettledCountAndSize(uint32_t &count, uint64_t &size);
-  bool TouchDate(std::string &err);
+  void TouchDate();
+  // Length and end mark as they were before a failed append at off.
+  void RestoreEnd(off_t off, uint64_t length);
   MemoFile *Memo(std::string &err);
 
   int fd_ = -1;

@@ -47,6 +47,7 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string &tablePath, uint8_t v
                                          std::string &err) {
   std::unique_ptr<MemoFile> m(new MemoFile);
   std::string path = MemoPath(tablePath, version);
+  m->path_ = path;
   m->fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (m->fd_ < 0) {
     err = "cannot open the memo file " + path + ": " + std::strerror(errno);
@@ -134,12 +135,16 @@ bool MemoFile::Read(uint32_t block, std::string &out, std::string &err) {
 
 bool MemoFile::Append(std::string_view bytes, uint32_t &block, std::string &err) {
   if (!LockByte(fd_, kHeaderLockOffset, true)) {
-    err = "the memo file is locked";
+    err = "the memo file " + path_ + " is locked by another program";
     return false;
   }
   bool ok = false;
+  int why = 0;
   unsigned char h[4];
-  if (PreadAll(fd_, h, 4, 0)) {
+  uint64_t length = 0;
+  if (!PreadAll(fd_, h, 4, 0) || !FileLength(fd_, length)) {
+    why = errno;
+  } else {
     const bool fpt = kind_ == Kind::Fpt;
     block = fpt ? Be32(h) : Le32(h);
     std::string data;
@@ -165,9 +170,15 @@ bool MemoFile::Append(std::string_view bytes, uint32_t &block, std::string &err)
     else PutLe32(next, block + blocks);
     ok = block > 0 && PwriteAll(fd_, data.data(), data.size(), static_cast<off_t>(block) * blockSize_) &&
          PwriteAll(fd_, next, 4, 0);
+    // Blocks past the next-free pointer belong to nobody: a failed append
+    // leaves the file as long as it was.
+    if (!ok) {
+      why = block > 0 ? errno : EINVAL;
+      (void)!ftruncate(fd_, static_cast<off_t>(length));
+    }
   }
   UnlockByte(fd_, kHeaderLockOffset);
-  if (!ok) err = "cannot write the memo file";
+  if (!ok) err = "cannot write the memo file " + path_ + ": " + SystemReason(why);
   return ok;
 }
 

@@ -23,6 +23,7 @@ private:
   enum class Kind { Fpt, Dbt3, Dbt4 };
   MemoFile() = default;
   int fd_ = -1;
+  std::string path_;
   Kind kind_ = Kind::Fpt;
   uint32_t blockSize_ = 512;
 };

@@ -236,9 +236,7 @@ int d4tagSelect(DATA4 t, const char *tag) {
 
 int d4lock(DATA4 t, long recno) {
   if (t == nullptr || recno < 0 || recno > 0x7FFFFFFEL) return r4locked;
-  if (t->Lock(static_cast<uint32_t>(recno))) return r4success;
-  t->SetError(t->Dbf().Path() + ": record " + std::to_string(recno) + " is locked by another program");
-  return r4locked;
+  return t->Lock(static_cast<uint32_t>(recno));
 }
 
 int d4unlock(DATA4 t) {
@@ -249,10 +247,11 @@ int d4unlock(DATA4 t) {
 int d4appendBlank(DATA4 t) {
   if (t == nullptr) return -1;
   std::string err;
-  if (t->AppendBlank(err)) return r4success;
+  bool busy = false;
+  if (t->AppendBlank(err, &busy)) return r4success;
   t->SetError(err);
   xbase::LogEngineError(err);
-  return err.find("locked") != std::string::npos ? r4locked : -1;
+  return busy ? r4locked : -1;
 }
 
 int d4deleted(DATA4 t) { return t && t->Recno() != 0 && !t->Record().empty() && t->Record()[0] == '*' ? 1 : 0; }

@@ -83,9 +83,14 @@ int d4eof(DATA4 t);
 int d4tagSelect(DATA4 t, const char *tag);  // null/"" selects record order; 0 when done
 
 // ---- records -------------------------------------------------------------------------
-int d4lock(DATA4 t, long recno);  // 0 locked; r4locked after the bounded wait
+// 0 locked; r4locked after the bounded wait for a lock held elsewhere; -1
+// when the table is read-only (code4lastError says so).
+int d4lock(DATA4 t, long recno);
 int d4unlock(DATA4 t);
-int d4appendBlank(DATA4 t);  // 0 with the new blank record current
+// 0 with the new blank record current; r4locked when a lock held elsewhere
+// stopped it; -1 for any other failure (read-only, a full disk ...: nothing
+// is appended, and code4lastError gives the reason).
+int d4appendBlank(DATA4 t);
 int d4deleted(DATA4 t);
 int d4delete(DATA4 t);  // marks the current record deleted
 int d4recall(DATA4 t);

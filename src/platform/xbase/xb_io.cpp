@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace xbase {
 
@@ -15,7 +16,10 @@ bool PreadAll(int fd, void *buf, size_t n, off_t off) {
   while (n > 0) {
     ssize_t r = pread(fd, p, n, off);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r <= 0) {
+      if (r == 0) errno = EIO;
+      return false;
+    }
     p += r, n -= static_cast<size_t>(r), off += r;
   }
   return true;
@@ -26,11 +30,25 @@ bool PwriteAll(int fd, const void *buf, size_t n, off_t off) {
   while (n > 0) {
     ssize_t r = pwrite(fd, p, n, off);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r <= 0) {
+      if (r == 0) errno = ENOSPC;
+      return false;
+    }
     p += r, n -= static_cast<size_t>(r), off += r;
   }
   return true;
 }
+
+bool FileLength(int fd, uint64_t &length) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return false;
+  length = static_cast<uint64_t>(end);
+  return true;
+}
+
+std::string SystemReason(int e) { return std::strerror(e != 0 ? e : EIO); }
+
+bool IsReadOnlyError(int e) { return e == EACCES || e == EROFS || e == EPERM; }
 
 bool FileExistsAt(const std::string &path) {
   struct stat st {};

@@ -3,12 +3,23 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace xbase {
 
+// False with errno set (EIO for a read past the end, ENOSPC for a write the
+// system took none of).
 bool PreadAll(int fd, void *buf, size_t n, off_t off);
 bool PwriteAll(int fd, const void *buf, size_t n, off_t off);
+// The file's length. Taken from the file offset, not from fstat: a status
+// query makes the system stamp the next write's time finely, which costs that
+// write an inode update.
+bool FileLength(int fd, uint64_t &length);
+// The system's reason for errno e, as the log and the caller see it.
+std::string SystemReason(int e);
+// Whether errno e means the file or its folder refuses writing.
+bool IsReadOnlyError(int e);
 
 // The file with the table's base name and extension ext beside it, found
 // without regard to case; when none exists, the name to create (the extension
