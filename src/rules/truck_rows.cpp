@@ -1,5 +1,6 @@
 #include "rules/truck_rows.h"
 
+#include "platform/text_codepage.h"
 #include "platform/utility.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_settings.h"
@@ -9,14 +10,6 @@ namespace {
 
 // A field as the table gives it back: without trailing blanks.
 bool SameAsStored(std::string_view stored, std::string_view value) { return stored == util::RTrim(value); }
-
-// Walks from the last row back to the first that matches; 0 when none does.
-template <typename Match>
-long FindLastRow(DATA4 truck, Match matches) {
-  for (int rc = d4bottom(truck); rc == r4success; rc = d4skip(truck, -1))
-    if (matches()) return d4recNo(truck);
-  return 0;
-}
 
 // The six characters of a PRO number that hold the padded freight account; a
 // shorter number simply does not match.
@@ -32,15 +25,26 @@ std::string TruckTablePath(const RuleSettings &Settings) { return Settings.DataD
 long FindTruckRow(DATA4 Truck, std::string_view Pro) {
   // An empty number is no PRO number, even beside a blank row.
   if (Pro.empty()) return 0;
-  return FindLastRow(Truck, [&] { return SameAsStored(fetch(Truck, "TRUCK_NO"), Pro); });
+  const std::string pro = util::RTrim(Pro);
+  for (int rc = d4top(Truck); rc == r4success; rc = d4skip(Truck, 1))
+    if (fetch(Truck, "TRUCK_NO") == pro) return d4recNo(Truck);
+  return 0;
 }
 
 long FindOpenTruckRow(DATA4 Truck, std::string_view ShipperId, std::string_view Broker,
                       std::string_view Currency) {
-  return FindLastRow(Truck, [&] {
-    return SameAsStored(fetch(Truck, "SHIPPER_ID"), ShipperId) && SameAsStored(fetch(Truck, "B_CODE"), Broker) &&
-           SameAsStored(fetch(Truck, "CUR_CODE"), Currency);
-  });
+  const std::string shipper = util::RTrim(ShipperId), broker = util::RTrim(Broker), currency = util::RTrim(Currency);
+  for (int rc = d4bottom(Truck); rc == r4success; rc = d4skip(Truck, -1))
+    if (fetch(Truck, "SHIPPER_ID") == shipper && fetch(Truck, "B_CODE") == broker &&
+        fetch(Truck, "CUR_CODE") == currency)
+      return d4recNo(Truck);
+  return 0;
+}
+
+std::unordered_set<std::string> TruckNumbers(DATA4 Truck) {
+  std::unordered_set<std::string> numbers;
+  for (int rc = d4top(Truck); rc == r4success; rc = d4skip(Truck, 1)) numbers.insert(fetch(Truck, "TRUCK_NO"));
+  return numbers;
 }
 
 TruckRow ReadTruckRow(DATA4 Truck) {
@@ -64,4 +68,11 @@ std::vector<const char *> TruckRowMismatches(const TruckRow &Row, const TShipmen
   if (!Postal && !postalRow && !SameAsStored(Row.B_CODE, Shipment.cst_broker))
     found.push_back("Broker code must match previous PRO Number.");
   return found;
+}
+
+size_t StoredLength(std::string_view Text) { return platform::Utf8ToCp1252(Text).size(); }
+
+bool FitsField(DATA4 Table, std::string_view Field, std::string_view Text) {
+  const FIELD4 f = d4field(Table, Field);
+  return f == nullptr || StoredLength(Text) <= static_cast<size_t>(f4len(f));
 }

@@ -158,6 +158,9 @@ class TShipment {
   std::string mci_desc;
   std::string mci_decl;
   bool BolAdvance = false;
+  // TRUCK_NO is the number a new PRO would get, proposed without reserving
+  // it: another workstation may take it before this shipment is committed.
+  bool ProposedNewPro = false;
 };
 
 // The only shipment the import engines create: a cross-border shipment by

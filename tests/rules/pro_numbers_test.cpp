@@ -43,7 +43,7 @@ void CrossBorderParcel(TShipment &s) {
   so.Province = "WA";
 }
 
-Messages Check(const TShipment &s) {
+Messages Check(TShipment &s) {
   ValidationErrors errors;
   const bool added = CheckPRONumber(s, errors);
   EXPECT_EQ(added, !errors.Empty());
