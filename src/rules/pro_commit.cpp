@@ -165,7 +165,7 @@ bool CommitPRONumber(TShipment &Shipment, bool FirstSoldTo, std::string *Error) 
   DATA4 t = truck.get();
   if (!t) return Fail(s, Error, CommitFailureText(CommitFailure::Open, settings));
 
-  long recno = FindTruckRow(t, s.TRUCK_NO);
+  long recno = FindTruckRowAgain(t, s.TRUCK_NO, s.ProSighting);
   const std::string free = recno == 0 ? s.TRUCK_NO : std::string();
   // A row that another workstation opened under this number after it was
   // proposed here, for another shipper, broker or currency, or an old row of

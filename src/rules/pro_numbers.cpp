@@ -73,7 +73,7 @@ bool CheckPRONumber(TShipment &Shipment, ValidationErrors &Errors) {
   shipments::OpenTable truck(TruckTablePath(settings), nullptr);
   DATA4 t = truck.get();
   if (LongValues(t, s, pro, accountWidth, Errors)) return true;
-  long recno = FindTruckRow(t, pro);
+  long recno = FindTruckRow(t, pro, s.ProSighting);
   auto mismatches = [&] { return TruckRowMismatches(ReadTruckRow(t), s, pro, account, postal); };
   // A number proposed for a new PRO reserved nothing: another workstation may
   // have opened it since for another lane, or the counter, reseeded, proposes
@@ -83,7 +83,7 @@ bool CheckPRONumber(TShipment &Shipment, ValidationErrors &Errors) {
   if (recno != 0 && s.ProposedNewPro && !mismatches().empty()) {
     ProposePRONumber(s);
     pro = ProOf(s);
-    recno = FindTruckRow(t, pro);
+    recno = FindTruckRow(t, pro, s.ProSighting);
     if (recno != 0 && s.ProposedNewPro && !mismatches().empty()) recno = 0;
   }
   if (recno != 0) {

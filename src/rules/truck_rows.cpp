@@ -22,13 +22,29 @@ bool ProCarriesAccount(std::string_view pro, std::string_view account) {
 
 std::string TruckTablePath(const RuleSettings &Settings) { return Settings.DataDir + "\\TRUCK"; }
 
-long FindTruckRow(DATA4 Truck, std::string_view Pro) {
+long FindTruckRow(DATA4 Truck, std::string_view Pro, long After, long *Read) {
+  if (Read) *Read = After;
   // An empty number is no PRO number, even beside a blank row.
   if (Pro.empty()) return 0;
   const std::string pro = util::RTrim(Pro);
-  for (int rc = d4top(Truck); rc == r4success; rc = d4skip(Truck, 1))
+  for (int rc = After > 0 ? d4go(Truck, After + 1) : d4top(Truck); rc == r4success; rc = d4skip(Truck, 1)) {
+    if (Read) *Read = d4recNo(Truck);
     if (fetch(Truck, "TRUCK_NO") == pro) return d4recNo(Truck);
+  }
   return 0;
+}
+
+long FindTruckRow(DATA4 Truck, std::string_view Pro, TProSighting &Seen) {
+  Seen = {std::string(Pro), 0, 0};
+  Seen.FirstRow = FindTruckRow(Truck, Pro, 0, &Seen.RowsRead);
+  return Seen.FirstRow;
+}
+
+long FindTruckRowAgain(DATA4 Truck, std::string_view Pro, const TProSighting &Seen) {
+  if (Pro.empty() || Seen.Pro != Pro) return FindTruckRow(Truck, Pro);
+  if (Seen.FirstRow == 0) return FindTruckRow(Truck, Pro, Seen.RowsRead);
+  if (d4go(Truck, Seen.FirstRow) == r4success && fetch(Truck, "TRUCK_NO") == util::RTrim(Pro)) return Seen.FirstRow;
+  return FindTruckRow(Truck, Pro);
 }
 
 long FindOpenTruckRow(DATA4 Truck, std::string_view ShipperId, std::string_view Broker,

@@ -14,6 +14,7 @@
 
 class TShipment;
 struct RuleSettings;
+struct TProSighting;
 
 // The broker code of a row opened by a shipment that goes by the postal courier.
 inline constexpr std::string_view kPostalCourierBroker = "USPSMAIL - NO BROKER";
@@ -25,9 +26,16 @@ struct TruckRow {
 // Data directory + "\TRUCK".
 std::string TruckTablePath(const RuleSettings &Settings);
 // Positions the table (opened in record order) on the first row, in record
-// order, of the PRO number and answers its record number; 0, and no row
-// current, when there is none or the number is empty.
-long FindTruckRow(DATA4 Truck, std::string_view Pro);
+// order, of the PRO number after the first After rows, and answers its record
+// number; 0, and no row current, when there is none or the number is empty.
+// Read (when given) := the number of the last row read.
+long FindTruckRow(DATA4 Truck, std::string_view Pro, long After = 0, long *Read = nullptr);
+// The same walk from the start, noted for the commit that follows.
+long FindTruckRow(DATA4 Truck, std::string_view Pro, TProSighting &Seen);
+// The first row of the PRO number as Seen left it: its row read afresh, or
+// the rows appended since; the whole walk when Seen is of another number or
+// its row no longer carries it (rows are appended, their numbers never change).
+long FindTruckRowAgain(DATA4 Truck, std::string_view Pro, const TProSighting &Seen);
 // The last row opened for the shipper, broker and currency; 0 when none.
 long FindOpenTruckRow(DATA4 Truck, std::string_view ShipperId, std::string_view Broker,
                       std::string_view Currency);

@@ -18,6 +18,7 @@ TShipment::TShipment() = default;
 void TShipment::Clear() {
   Packages.clear();
   BolAdvance = HasCOD = ProposedNewPro = false;
+  ProSighting = {};
   CARRIER = 0;
   CLASS = 0;
   track_no.clear();

@@ -544,7 +544,7 @@ bool Data4::FlushRecord(std::string &err) {
 
 void Data4::Leave() {
   std::string err;
-  if (!FlushRecord(err)) {
+  if (pending_ && !FlushRecord(err)) {
     SetError(err);
     LogEngineError(err);
   }

@@ -12,7 +12,7 @@ namespace {
 // A walk that stops after a few records reads little; a long one reads this
 // much per call.
 constexpr uint32_t kFirstSpan = 8;
-constexpr size_t kWindowBytes = 64 * 1024;
+constexpr size_t kWindowBytes = 32 * 1024;
 
 // Changes begun by this process, counted per file in a few shared slots: two
 // files that share a slot only refill each other's windows more often.

@@ -106,7 +106,7 @@ std::string fetch(DATA4 t, std::string_view field) {
     return xbase::FileToUtf8(text, t->Dbf().CodePage());
   }
   std::string text = xbase::FieldText(*f, t->Record());
-  return f->type == 'C' ? xbase::FileToUtf8(text, t->Dbf().CodePage()) : text;
+  return f->type == 'C' ? xbase::FileToUtf8(std::move(text), t->Dbf().CodePage()) : text;
 }
 
 int32_t ifetch(DATA4 t, std::string_view field) {
