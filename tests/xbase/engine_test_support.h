@@ -86,6 +86,17 @@ inline bool KilledInChild(const std::function<void()> &child) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Runs work in a forked process, as another program would; true when it
+// answered true.
+inline bool InOtherProcess(const std::function<bool()> &work) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) _exit(work() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A one-byte write lock taken outside the engine, as another program would.
 inline bool RawLock(int fd, off_t offset) {
   struct flock fl {};
