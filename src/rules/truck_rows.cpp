@@ -11,11 +11,13 @@ namespace {
 // A field as the table gives it back: without trailing blanks.
 bool SameAsStored(std::string_view stored, std::string_view value) { return stored == util::RTrim(value); }
 
-// The six characters of a PRO number that hold the padded freight account; a
-// shorter number simply does not match.
+// The characters of a PRO number from the sixth on that hold the freight
+// account padded to six (characters 6 to 11; a longer account, which the
+// bill-of-lading number keeps whole, takes as many more); a shorter number
+// simply does not match.
 bool ProCarriesAccount(std::string_view pro, std::string_view account) {
   const std::string padded = util::lPad(account, 6, '0');
-  return pro.size() >= 11 && pro.substr(5, 6) == padded;
+  return pro.size() >= 5 + padded.size() && pro.substr(5, padded.size()) == padded;
 }
 
 }  // namespace
