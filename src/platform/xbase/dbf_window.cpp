@@ -25,21 +25,18 @@ unsigned SlotOf(uint64_t dev, uint64_t ino) { return static_cast<unsigned>((dev 
 
 void NoteLocalChange(uint64_t dev, uint64_t ino) { gChanges[SlotOf(dev, ino)].fetch_add(1, std::memory_order_acq_rel); }
 
-RecordWindow::RecordWindow(uint64_t dev, uint64_t ino) : slot_(SlotOf(dev, ino)) {}
+RecordWindow::RecordWindow(uint64_t dev, uint64_t ino) : fileChanges_(&gChanges[SlotOf(dev, ino)]) {}
 
 void RecordWindow::Drop() {
   first_ = last_ = 0;
   span_ = 0;
 }
 
-bool RecordWindow::Holds(uint32_t recno) const {
-  return first_ != 0 && recno >= first_ && recno <= last_ &&
-         gChanges[slot_].load(std::memory_order_acquire) == changes_;
-}
 
 bool RecordWindow::Fill(DbfFile &dbf, uint32_t recno, bool forward, std::string &err) {
-  if (first_ != 0 && gChanges[slot_].load(std::memory_order_acquire) != changes_) Drop();
+  if (first_ != 0 && Changes() != changesAtFill_) Drop();
   const uint32_t length = dbf.RecordLength();
+  length_ = length;
   const uint32_t widest = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / length));
   span_ = span_ == 0 ? std::min(kFirstSpan, widest) : std::min(span_ * 2, widest);
   const uint32_t known = std::max(dbf.CachedCount(), recno);
@@ -47,7 +44,7 @@ bool RecordWindow::Fill(DbfFile &dbf, uint32_t recno, bool forward, std::string 
   const uint32_t last = forward ? recno + std::min(known - recno, span_ - 1) : recno;
   first_ = 0;
   // Counted before the read: a change begun during it refills the window.
-  changes_ = gChanges[slot_].load(std::memory_order_acquire);
+  changesAtFill_ = Changes();
   bytes_.resize(static_cast<size_t>(last - first + 1) * length);
   const off_t at = static_cast<off_t>(dbf.HeaderLength()) + static_cast<off_t>(first - 1) * length;
   if (PreadAll(dbf.Fd(), bytes_.data(), bytes_.size(), at)) {
@@ -61,13 +58,6 @@ bool RecordWindow::Fill(DbfFile &dbf, uint32_t recno, bool forward, std::string 
   if (!dbf.ReadRecord(recno, one, err)) return false;
   bytes_ = std::move(one);
   first_ = last_ = recno;
-  return true;
-}
-
-bool RecordWindow::Read(DbfFile &dbf, uint32_t recno, bool forward, std::string &buf, std::string &err) {
-  if (!Holds(recno) && !Fill(dbf, recno, forward, err)) return false;
-  const size_t length = dbf.RecordLength();
-  buf.assign(bytes_, static_cast<size_t>(recno - first_) * length, length);
   return true;
 }
 

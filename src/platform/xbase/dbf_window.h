@@ -16,6 +16,7 @@
 //   record served here that is about to be changed (read again first).
 // - Records beyond the count the header gave before the fill: a skip past
 //   them reads the header again, so another process's appends are seen.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -32,18 +33,26 @@ public:
 
   // Record recno (1 to the count the file knows) into buf, from the window
   // or from a fill that starts at recno (forward) or ends there (backward).
-  bool Read(DbfFile &dbf, uint32_t recno, bool forward, std::string &buf, std::string &err);
+  bool Read(DbfFile &dbf, uint32_t recno, bool forward, std::string &buf, std::string &err) {
+    if (!Holds(recno) && !Fill(dbf, recno, forward, err)) return false;
+    buf.assign(bytes_.data() + static_cast<size_t>(recno - first_) * length_, length_);
+    return true;
+  }
   // Forgets every record held; the next read fills afresh, small.
   void Drop();
 
 private:
-  bool Holds(uint32_t recno) const;
+  bool Holds(uint32_t recno) const {
+    return first_ != 0 && recno >= first_ && recno <= last_ && Changes() == changesAtFill_;
+  }
+  uint64_t Changes() const { return fileChanges_->load(std::memory_order_acquire); }
   bool Fill(DbfFile &dbf, uint32_t recno, bool forward, std::string &err);
 
-  unsigned slot_;          // of the file's change count
-  uint64_t changes_ = 0;   // the count before the fill
+  const std::atomic<uint64_t> *fileChanges_;  // the file's count of changes begun
+  uint64_t changesAtFill_ = 0;                   // its value before the fill
   uint32_t first_ = 0, last_ = 0;  // records held; none when first_ is 0
   uint32_t span_ = 0;      // records of the next fill: doubles up to the window's size
+  size_t length_ = 0;      // of a record
   std::string bytes_;
 };
 
