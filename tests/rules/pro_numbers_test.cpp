@@ -45,6 +45,13 @@ void CrossBorderParcel(TShipment &s) {
   so.Province = "WA";
 }
 
+// The same parcel in a lane of its own currency and broker.
+void CrossBorderParcel(TShipment &s, const char *currency, const char *broker) {
+  CrossBorderParcel(s);
+  s.curr_type = currency;
+  s.cst_broker = broker;
+}
+
 Messages Check(TShipment &s) {
   ValidationErrors errors;
   const bool added = CheckPRONumber(s, errors);
@@ -351,9 +358,9 @@ TEST_F(ProNumbers, ARowOpenedMeanwhileForAnotherCurrencyIsNotJoined) {
 
 TEST_F(ProNumbers, AProposalAnotherLaneTookMeanwhileIsNoError) {
   TShipment cad, mxn, alsoCad;
-  for (TShipment *s : {&cad, &mxn, &alsoCad}) CrossBorderParcel(*s);
-  cad.curr_type = alsoCad.curr_type = "CAD";
-  mxn.curr_type = "MXN";
+  CrossBorderParcel(cad, "CAD", "BRK1");
+  CrossBorderParcel(mxn, "MXN", "BRK1");
+  CrossBorderParcel(alsoCad, "CAD", "BRK1");
   for (TShipment *s : {&cad, &mxn, &alsoCad}) {
     ProposePRONumber(*s);
     ASSERT_EQ(s->TRUCK_NO, "9310300123400042");
@@ -406,10 +413,8 @@ TEST_F(ProNumbers, TheFirstRowOfANumberInRecordOrderIsTheOneThatCounts) {
   EXPECT_EQ(Check(usd), (Messages{kCurrency, kBroker})) << "checked against the first row";
 
   TShipment cad;
-  CrossBorderParcel(cad);
+  CrossBorderParcel(cad, "CAD", "BRK9");
   cad.CARRIER = 2;
-  cad.curr_type = "CAD";
-  cad.cst_broker = "BRK9";
   const Road road = ProposeCheckCommit(cad);
   EXPECT_EQ(road.messages, Messages{});
   ASSERT_TRUE(road.committed) << road.error;
@@ -432,9 +437,7 @@ TEST_F(ProNumbers, AReseededCounterOpensANumberThatNoRowHas) {
   AddTruckRows(used);
   SetBolCounter(4999);
   TShipment s;
-  CrossBorderParcel(s);
-  s.curr_type = "CAD";
-  s.cst_broker = "BRK9";
+  CrossBorderParcel(s, "CAD", "BRK9");
   ProposePRONumber(s);
   const int32_t seeded = BolCounter();
   ASSERT_EQ(seeded % 1000, 0) << seeded;
@@ -446,9 +449,7 @@ TEST_F(ProNumbers, AReseededCounterOpensANumberThatNoRowHas) {
   EXPECT_EQ(BolCounter(), seeded + 2);
 
   TShipment next;
-  CrossBorderParcel(next);
-  next.curr_type = "CAD";
-  next.cst_broker = "BRK9";
+  CrossBorderParcel(next, "CAD", "BRK9");
   const Road road = ProposeCheckCommit(next);
   EXPECT_EQ(road.messages, Messages{});
   EXPECT_TRUE(road.committed) << road.error;
@@ -507,9 +508,8 @@ TEST_F(ProNumbers, TheLongestValuesKeepTheirSerialAndTheirLane) {
   // by the check and by a commit asked all the same.
   SetBolCounter(123456);
   TShipment s;
-  CrossBorderParcel(s);
+  CrossBorderParcel(s, "CAD", "BRK1");
   s.NRV_ACCTNO = "ABCDEFGHIJ";
-  s.curr_type = "CAD";
   ProposePRONumber(s);
   EXPECT_EQ(Check(s), Messages{"Truck or PRO number has 21 characters; TRUCK_NO holds 20."});
   std::string error;
