@@ -29,9 +29,11 @@ bool LongValue(ValidationErrors &errors, const char *what, std::string_view valu
   return true;
 }
 
-bool LongValues(DATA4 truck, const TShipment &s, std::string_view pro, int accountWidth, ValidationErrors &errors) {
+// By the postal courier the broker is not recorded.
+bool LongValues(DATA4 truck, const TShipment &s, std::string_view pro, int accountWidth, bool postal,
+                ValidationErrors &errors) {
   bool found = LongValue(errors, "JXR Account number", s.NRV_ACCTNO, accountWidth, "NRV_ACCTNO");
-  found |= LongValue(errors, "Customs broker", s.cst_broker, f4len(d4field(truck, "B_CODE")), "B_CODE");
+  if (!postal) found |= LongValue(errors, "Customs broker", s.cst_broker, f4len(d4field(truck, "B_CODE")), "B_CODE");
   found |= LongValue(errors, "Truck or PRO number", pro, f4len(d4field(truck, "TRUCK_NO")), "TRUCK_NO");
   return found;
 }
@@ -72,7 +74,7 @@ bool CheckPRONumber(TShipment &Shipment, ValidationErrors &Errors) {
   }
   shipments::OpenTable truck(TruckTablePath(settings), nullptr);
   DATA4 t = truck.get();
-  if (LongValues(t, s, pro, accountWidth, Errors)) return true;
+  if (LongValues(t, s, pro, accountWidth, postal, Errors)) return true;
   long recno = FindTruckRow(t, pro, s.ProSighting);
   auto mismatches = [&] { return TruckRowMismatches(ReadTruckRow(t), s, pro, account, postal); };
   // A number proposed for a new PRO reserved nothing: another workstation may

@@ -328,7 +328,8 @@ TEST_F(ProNumbers, TheSoldToFlagFollowsTheFirstShipmentUnderThePro) {
 
 TEST_F(ProNumbers, ATableWithoutTheOptionalColumnsTakesTheRowAlone) {
   std::string err;
-  ReplaceTruckTable({{"TRUCK_NO", 'C', 20, 0}, {"SHIPPER_ID", 'C', 10, 0}, {"CUR_CODE", 'C', 3, 0}, {"B_CODE", 'C', 20, 0}});
+  ReplaceTruckTable(
+      {{"TRUCK_NO", 'C', 20, 0}, {"SHIPPER_ID", 'C', 10, 0}, {"CUR_CODE", 'C', 3, 0}, {"B_CODE", 'C', 20, 0}});
   TShipment s;
   CrossBorderParcel(s);
   s.CARRIER = 2;
@@ -475,6 +476,12 @@ TEST_F(ProNumbers, ValuesLongerThanTheirColumnsAreRefused) {
         "Truck or PRO number has 22 characters; TRUCK_NO holds 20."}},
       {"a broker of 25 characters", [](TShipment &s) { s.cst_broker = "BROKER-OF-25-CHARACTERS-X"; },
        {"Customs broker has 25 characters; B_CODE holds 20."}},
+      {"by the postal courier, which records no broker, it may be as long as it is",
+       [](TShipment &s) {
+         s.CARRIER = 3;
+         s.cst_broker = "BROKER-OF-25-CHARACTERS-X";
+       },
+       {}},
   };
   for (const Case &c : cases) {
     TShipment s;
