@@ -7,9 +7,9 @@
 // Only the commit writes: it draws new PRO and LTL numbers from the
 // bill-of-lading counter (under the counter's lock, by NextBOLNumber) before it
 // writes TRUCK, then writes the TRUCK row whole under the row's lock, so a
-// failure never leaves a row half written and never issues one draw twice. No
-// PRO number is on two lanes: a draw is unique but for a reseeded counter,
-// whose numbers that TRUCK has already are passed over.
+// failure never leaves a row half written and never issues one draw twice. A
+// row is opened only for a number no row has: draws are unique but for a
+// reseeded counter, whose numbers that TRUCK has already are passed over.
 #include <string>
 
 class TShipment;
