@@ -543,10 +543,12 @@ bool Data4::FlushRecord(std::string &err) {
 }
 
 void Data4::Leave() {
-  std::string err;
-  if (pending_ && !FlushRecord(err)) {
-    SetError(err);
-    LogEngineError(err);
+  if (pending_) {
+    std::string err;
+    if (!FlushRecord(err)) {
+      SetError(err);
+      LogEngineError(err);
+    }
   }
   FlushPeers();
 }

@@ -18,6 +18,7 @@
 //   them reads the header again, so another process's appends are seen.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace xbase {
@@ -35,7 +36,8 @@ public:
   // or from a fill that starts at recno (forward) or ends there (backward).
   bool Read(DbfFile &dbf, uint32_t recno, bool forward, std::string &buf, std::string &err) {
     if (!Holds(recno) && !Fill(dbf, recno, forward, err)) return false;
-    buf.assign(bytes_.data() + static_cast<size_t>(recno - first_) * length_, length_);
+    buf.resize(length_);
+    std::memcpy(buf.data(), bytes_.data() + static_cast<size_t>(recno - first_) * length_, length_);
     return true;
   }
   // Forgets every record held; the next read fills afresh, small.
