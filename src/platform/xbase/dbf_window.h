@@ -51,10 +51,10 @@ private:
   bool Fill(DbfFile &dbf, uint32_t recno, bool forward, std::string &err);
 
   const std::atomic<uint64_t> *fileChanges_;  // the file's count of changes begun
-  uint64_t changesAtFill_ = 0;                   // its value before the fill
-  uint32_t first_ = 0, last_ = 0;  // records held; none when first_ is 0
-  uint32_t span_ = 0;      // records of the next fill: doubles up to the window's size
-  size_t length_ = 0;      // of a record
+  uint64_t changesAtFill_ = 0;                // its value before the fill
+  uint32_t first_ = 0, last_ = 0;             // records held; none when first_ is 0
+  uint32_t span_ = 0;                         // records of the next fill: doubles up to the window's size
+  size_t length_ = 0;                         // of a record
   std::string bytes_;
 };
 
