@@ -5,8 +5,8 @@
 // bill-of-lading counter, each under the counter's own lock; only then append
 // or lock the TRUCK row and write every field of it before the lock is let
 // go. No two locks are held at once. A lock not had spends no further draw:
-// the commit fails, the numbers drawn so far are left unused, and the order
-// becomes an error shipment.
+// the commit fails and the numbers drawn so far are left unused; the order is
+// kept for a later pass, as for any counter that cannot be drawn.
 #include <optional>
 #include <unordered_set>
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-enum class CommitFailure { Open, Lock, Write, Full };
+enum class CommitFailure { Open, Lock, ReadOnly, Write, Full };
 
 // Draws that may pass over numbers in use before a new PRO is given up: more
 // than a reseeded counter's block of a thousand.
@@ -42,6 +42,9 @@ std::string CommitFailureText(CommitFailure failure, const RuleSettings &setting
                               "recorded.",
                               "La ligne du numéro PRO dans TRUCK est verrouillée par un autre utilisateur; le "
                               "numéro PRO n'a pas été enregistré.");
+    case CommitFailure::ReadOnly:
+      return PickLanguageText(settings.Language, "The table TRUCK is read-only; the PRO number was not recorded.",
+                              "La table TRUCK est en lecture seule; le numéro PRO n'a pas été enregistré.");
     case CommitFailure::Full:
       return PickLanguageText(settings.Language,
                               "No new PRO number is free: TRUCK has every number the counter gave; the PRO number "
@@ -178,7 +181,10 @@ bool CommitPRONumber(TShipment &Shipment, bool FirstSoldTo, std::string *Error) 
   if (located != r4success && located != r4locked)
     return Fail(s, Error, CommitFailureText(CommitFailure::Write, settings));
   if (located == r4locked || !shipments::LockCurrentRecord(t))
-    return Fail(s, Error, CommitFailureText(CommitFailure::Lock, settings));
+    return Fail(s, Error,
+                CommitFailureText(shipments::TableIsReadOnly(TruckTablePath(settings)) ? CommitFailure::ReadOnly
+                                                                                       : CommitFailure::Lock,
+                                  settings));
   shipments::RowWriter row(t);
   if (recno != 0) JoinRow(t, s, FirstSoldTo, postal, settings, row);
   else FillNewRow(s, FirstSoldTo, postal, settings, row);

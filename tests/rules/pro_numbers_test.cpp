@@ -1,5 +1,9 @@
 // PRO numbers: the proposal, the check and the commit to TRUCK with its
 // bill-of-lading draws.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -582,6 +586,31 @@ TEST_F(ProNumbers, ALockNotHadFailsTheCommitWithoutAnyNumber) {
   std::string error;
   EXPECT_FALSE(CommitPRONumber(s, true, &error));
   EXPECT_NE(error.find("TRUCK"), std::string::npos) << error;
+}
+
+// A TRUCK table this program may not write is said to be read-only, not locked.
+TEST_F(ProNumbers, ATruckTableThatCannotBeWrittenIsSaidToBeReadOnly) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  for (const char *file : {"/TRUCK.DBF", "/TRUCK.CDX"}) chmod((dir + file).c_str(), 0444);
+  // Root writes anything: the commit runs as nobody, who may only read.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (access((dir + "/TRUCK.DBF").c_str(), R_OK) != 0) _exit(3);
+    TShipment s;
+    CrossBorderParcel(s);
+    s.TRUCK_NO = "9310300123400007";
+    std::string error;
+    const bool said = !CommitPRONumber(s, true, &error) && error.find("read-only") != std::string::npos &&
+                      error.find("locked") == std::string::npos;
+    _exit(said ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the test folder cannot be read by another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
