@@ -36,21 +36,16 @@ std::string CounterFailureText(CounterFailure Failure, std::string_view Table) {
                           "Le compteur de " + table + " n'a pas pu être écrit; aucun numéro n'a été attribué.");
 }
 
-namespace {
-
-// The engine opens a table it may not write read-only, and a lock or a write
-// on it then fails like one refused by another program.
-bool ReadOnlyFile(std::string_view tablePath) {
-  if (tablePath.empty()) return false;
-  const std::string path = platform::ResolveTablePath(tablePath);
+// The engine opens a table it may not write read-only.
+bool TableIsReadOnly(std::string_view TablePath) {
+  if (TablePath.empty()) return false;
+  const std::string path = platform::ResolveTablePath(TablePath);
   return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
 }
 
-}  // namespace
-
 void ReportCounterFailure(std::string *Error, CounterFailure Failure, std::string_view Table,
                           std::string_view TablePath) {
-  if ((Failure == CounterFailure::Lock || Failure == CounterFailure::Write) && ReadOnlyFile(TablePath))
+  if ((Failure == CounterFailure::Lock || Failure == CounterFailure::Write) && TableIsReadOnly(TablePath))
     Failure = CounterFailure::ReadOnly;
   std::string text = CounterFailureText(Failure, Table);
   // A caller given the text says it where it belongs (once, with its order).

@@ -18,6 +18,10 @@ std::string CounterFailureText(CounterFailure Failure, std::string_view Table);
 void ReportCounterFailure(std::string *Error, CounterFailure Failure, std::string_view Table,
                           std::string_view TablePath = {});
 
+// True when the table's file at TablePath (a host path) cannot be written by
+// this program: its locks and writes then fail like ones another program holds.
+bool TableIsReadOnly(std::string_view TablePath);
+
 // Locks the current record and reads it again, so that the value read is the
 // one another workstation may just have written. False when no record is
 // current or the lock was not had within the engine's bounded wait.
