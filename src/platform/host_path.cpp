@@ -198,32 +198,35 @@ bool StampsSettled(const std::vector<FolderStamp> &listed, const timespec &befor
 // in place of a lstat per component and a folder listing per case-blind name.
 class ResolvedPaths {
  public:
-  std::string Resolve(std::string_view hostPath) {
+  // checkFile: a remembered answer naming a file is checked by a stat of
+  // the file; without, the caller's open of it is the check.
+  HostFile Resolve(std::string_view hostPath, bool checkFile) {
     const std::string key(hostPath);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = paths_.find(key);
-      if (it != paths_.end() && StillHolds(it->second)) return it->second.resolved;
+      if (it != paths_.end() && StillHolds(it->second, checkFile)) return {it->second.resolved, it->second.complete};
     }
     const timespec before = KernelNow();
     Walk w = WalkHostPath(hostPath);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!StampsSettled(w.listed, before)) {
       paths_.erase(key);
-      return w.resolved;
+      return {w.resolved, w.complete};
     }
     if (paths_.size() >= kMaxPaths) paths_.clear();
-    return paths_.insert_or_assign(key, std::move(w)).first->second.resolved;
+    const Walk &kept = paths_.insert_or_assign(key, std::move(w)).first->second;
+    return {kept.resolved, kept.complete};
   }
 
  private:
   static constexpr size_t kMaxPaths = 4096;
 
-  static bool StillHolds(const Walk &w) {
+  static bool StillHolds(const Walk &w, bool checkFile) {
     for (const auto &f : w.listed)
       if (!SameStamp(f, StampOf(f.path))) return false;
     struct stat st;
-    return !w.complete || ::lstat(w.resolved.c_str(), &st) == 0;
+    return !w.complete || !checkFile || ::lstat(w.resolved.c_str(), &st) == 0;
   }
 
   std::mutex mutex_;
@@ -234,20 +237,36 @@ ResolvedPaths gResolvedPaths;
 
 }  // namespace
 
-std::string ResolveHostPath(std::string_view hostPath) {
+namespace {
+
+HostFile Resolve(std::string_view hostPath, bool checkFile) {
   if (hostPath.empty()) return {};
   // A relative path depends on the current folder: walked afresh every time.
-  if (!IsSeparator(hostPath.front())) return WalkHostPath(hostPath).resolved;
-  return gResolvedPaths.Resolve(hostPath);
+  if (!IsSeparator(hostPath.front())) {
+    Walk w = WalkHostPath(hostPath);
+    return {std::move(w.resolved), w.complete};
+  }
+  return gResolvedPaths.Resolve(hostPath, checkFile);
 }
 
-std::string ResolveTablePath(std::string_view hostPath) {
-  if (hostPath.empty() || IsSeparator(hostPath.back())) return ResolveHostPath(hostPath);
+// The host path of a table: NAME.DBF for a last component without an extension.
+std::string TableHostPath(std::string_view hostPath) {
+  if (hostPath.empty() || IsSeparator(hostPath.back())) return std::string(hostPath);
   size_t nameStart = hostPath.find_last_of("/\\");
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-  if (hostPath.substr(nameStart).find('.') != std::string_view::npos) return ResolveHostPath(hostPath);
-  return ResolveHostPath(std::string(hostPath) + ".DBF");
+  if (hostPath.substr(nameStart).find('.') != std::string_view::npos) return std::string(hostPath);
+  return std::string(hostPath) + ".DBF";
 }
+
+}  // namespace
+
+std::string ResolveHostPath(std::string_view hostPath) { return Resolve(hostPath, true).path; }
+
+std::string ResolveTablePath(std::string_view hostPath) { return ResolveHostPath(TableHostPath(hostPath)); }
+
+HostFile FindHostFile(std::string_view hostPath) { return Resolve(hostPath, false); }
+
+HostFile FindTableFile(std::string_view hostPath) { return FindHostFile(TableHostPath(hostPath)); }
 
 void SetProgramPathFromArgv0(const char *argv0) {
   std::string path;

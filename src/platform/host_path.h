@@ -17,6 +17,18 @@ std::string ResolveHostPath(std::string_view hostPath);
 // NAME.DBF in any case (a new table is named NAME.DBF).
 std::string ResolveTablePath(std::string_view hostPath);
 
+// For a caller that opens the file at once. The path as ResolveHostPath gives
+// it, and whether a file was found there; a remembered answer that names a
+// file is given without a look at the file itself (the caller's open is that
+// look), its folders' stamps still checked. When the open then finds no file,
+// ResolveHostPath gives what a fresh walk gives.
+struct HostFile {
+  std::string path;
+  bool found = false;
+};
+HostFile FindHostFile(std::string_view hostPath);
+HostFile FindTableFile(std::string_view hostPath);  // NAME.DBF as ResolveTablePath
+
 // The folder of the executable as it was started (a symbolic link to the
 // program in a host folder counts as that folder), without a trailing separator.
 std::string ProgramDir();

@@ -104,6 +104,35 @@ TEST(HostPath, RememberedAnswersFollowChangesToTheFolders) {
   }
 }
 
+// A caller that opens the file at once makes the last check itself: when its
+// open finds nothing, the checked resolution walks afresh.
+TEST(HostPath, AFileToOpenIsCheckedByTheOpen) {
+  TempDir root;
+  const std::string r = root.path();
+  root.Write("Data/TABLE.DBF", "x");
+  Age(r);
+  Age(r + "/Data");
+  const HostFile first = FindTableFile(r + "\\data\\table");
+  EXPECT_EQ(first.path, r + "/Data/TABLE.DBF");
+  EXPECT_TRUE(first.found);
+  const HostFile missing = FindHostFile(r + "\\data\\table.cdx");
+  EXPECT_EQ(missing.path, r + "/Data/table.cdx");
+  EXPECT_FALSE(missing.found);
+
+  // Replaced by another spelling (a rename within the folder moves its stamp).
+  std::filesystem::rename(r + "/Data/TABLE.DBF", r + "/Data/table.dbf");
+  EXPECT_EQ(FindTableFile(r + "\\data\\table").path, r + "/Data/table.dbf");
+  // Removed from a folder reached by exact names alone: the remembered answer
+  // stands until the open finds nothing, then the checked one is fresh.
+  root.Write("Exact/FILE.TXT", "x");
+  Age(r + "/Exact");
+  EXPECT_TRUE(FindHostFile(r + "/Exact/FILE.TXT").found);
+  std::filesystem::remove(r + "/Exact/FILE.TXT");
+  EXPECT_TRUE(FindHostFile(r + "/Exact/FILE.TXT").found);
+  EXPECT_EQ(ResolveHostPath(r + "/Exact/FILE.TXT"), r + "/Exact/FILE.TXT");
+  EXPECT_FALSE(FindHostFile(r + "/Exact/FILE.TXT").found);
+}
+
 TEST(HostPath, RelativePathsResolveFromTheCurrentFolder) {
   TempDir root;
   root.Write("Sub/File.TXT", "x");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -45,23 +46,32 @@ void DropPending(Data4 *d) {
   gPendingCount = gPending.size();
 }
 
+// The table a host path names. A remembered path is opened as it is; when
+// that finds no file, the path is looked for afresh and opened once more.
+std::unique_ptr<DbfFile> OpenTableFile(const std::string &hostPath, std::string &err) {
+  const platform::HostFile file = platform::FindTableFile(hostPath);
+  int openErrno = 0;
+  auto dbf = DbfFile::Open(file.path, err, &openErrno);
+  if (dbf || !file.found || (openErrno != ENOENT && openErrno != ENOTDIR)) return dbf;
+  err.clear();
+  return DbfFile::Open(ResolveTableFile(hostPath), err);
+}
+
 }  // namespace
 
 std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<EngineSettings> settings,
                                    std::string &err) {
-  const std::string path = ResolveTableFile(hostPath);
   std::unique_ptr<Data4> d(new Data4);
   d->settings_ = std::move(settings);
-  d->dbf_ = DbfFile::Open(path, err);
+  d->dbf_ = OpenTableFile(hostPath, err);
   if (!d->dbf_) return nullptr;
-  struct stat st {};
-  if (fstat(d->dbf_->Fd(), &st) == 0) {
-    d->fileDev_ = static_cast<uint64_t>(st.st_dev);
-    d->fileIno_ = static_cast<uint64_t>(st.st_ino);
-  }
+  const std::string &path = d->dbf_->Path();
+  d->fileDev_ = d->dbf_->Dev();
+  d->fileIno_ = d->dbf_->Ino();
   d->window_ = RecordWindow(d->fileDev_, d->fileIno_);
-  const std::string cdxPath = SiblingPath(path, "CDX");
-  if (FileExistsAt(cdxPath)) {
+  const platform::HostFile cdx = SiblingFile(path, "CDX");
+  const std::string &cdxPath = cdx.path;
+  if (cdx.found) {
     d->cdx_ = CdxFile::Open(cdxPath, d->dbf_->ReadOnly(), err);
     if (!d->cdx_) {
       err = cdxPath + ": " + err;
