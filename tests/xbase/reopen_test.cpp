@@ -72,4 +72,58 @@ TEST_F(Reopen, TheLayoutIsTheOneTheHeaderHasNow) {
   d4close(t);
 }
 
+// An open leaves the table on its first record; whatever call comes first
+// after it answers as it would after an explicit top.
+TEST_F(Reopen, TheFirstCallAfterAnOpenFindsTheFirstRecord) {
+  DATA4 t = Make("NAMES.DBF", {{"NAME", 'C', 4, 0}});
+  ASSERT_NE(t, nullptr);
+  std::string err;
+  ASSERT_TRUE(xbase::CreateTag(t, "NAME", "NAME", "", false, false, err)) << err;
+  for (const char *name : {"b", "a", "c"}) {
+    ASSERT_EQ(d4appendBlank(t), 0);
+    ASSERT_TRUE(replace(t, "NAME", name));
+  }
+  d4close(t);
+  Make("EMPTY.DBF", {{"NAME", 'C', 4, 0}});
+  struct Case {
+    const char *what;
+    const char *table, *tag;
+    std::function<std::string(DATA4)> call;
+  } cases[] = {
+      {"record number", "NAMES", "NAME", [](DATA4 t) { return std::to_string(d4recNo(t)); }},
+      {"fetch", "NAMES", "NAME", [](DATA4 t) { return fetch(t, "NAME"); }},
+      {"fetch in record order", "NAMES", nullptr, [](DATA4 t) { return fetch(t, "NAME"); }},
+      {"skip", "NAMES", "NAME", [](DATA4 t) { return std::to_string(d4skip(t, 1)) + fetch(t, "NAME"); }},
+      {"skip back", "NAMES", "NAME", [](DATA4 t) { return std::to_string(d4skip(t, -1)) + fetch(t, "NAME"); }},
+      {"seek next", "NAMES", "NAME", [](DATA4 t) { return std::to_string(d4seekNext(t, "a")) + fetch(t, "NAME"); }},
+      {"tag select keeps the record", "NAMES", "NAME",
+       [](DATA4 t) { return std::to_string(d4tagSelect(t, nullptr)) + std::to_string(d4recNo(t)); }},
+      {"lock", "NAMES", "NAME", [](DATA4 t) { return std::to_string(d4lock(t, 2)) + fetch(t, "NAME"); }},
+      {"end and deleted flags", "NAMES", "NAME",
+       [](DATA4 t) { return std::to_string(d4eof(t)) + std::to_string(d4deleted(t)); }},
+      {"replace", "NAMES", "NAME",
+       [](DATA4 t) {
+         const bool ok = replace(t, "NAME", "z");
+         d4unlock(t);
+         return std::to_string(ok) + std::to_string(d4recNo(t));
+       }},
+      {"an empty table", "EMPTY", nullptr, [](DATA4 t) { return std::to_string(d4eof(t)) + fetch(t, "NAME"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string answers[2];
+    for (int explicitTop = 0; explicitTop < 2; ++explicitTop) {
+      const std::string saved = xbtest::ReadAll(dir_ / "NAMES.DBF"), index = xbtest::ReadAll(dir_ / "NAMES.CDX");
+      DATA4 t = mOpen(db_, dir_ / c.table, c.tag);
+      ASSERT_NE(t, nullptr);
+      if (explicitTop) d4top(t);
+      answers[explicitTop] = c.call(t);
+      d4close(t);
+      xbtest::WriteAll(dir_ / "NAMES.DBF", saved);
+      xbtest::WriteAll(dir_ / "NAMES.CDX", index);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+  }
+}
+
 }  // namespace

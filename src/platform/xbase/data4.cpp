@@ -130,6 +130,7 @@ int Data4::FindTag(std::string_view name) const {
 
 bool Data4::SelectTag(int index) {
   if (index < -1 || index >= static_cast<int>(tags_.size())) return false;
+  Settle();
   selected_ = index;
   cursor_.reset();
   window_.Drop();
@@ -254,6 +255,7 @@ int Data4::FromCursor(int r) {
 }
 
 int Data4::Top() {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (selected_ < 0) {
@@ -270,6 +272,7 @@ int Data4::Top() {
 }
 
 int Data4::Bottom() {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (selected_ < 0) {
@@ -287,6 +290,7 @@ int Data4::Bottom() {
 }
 
 int Data4::Go(uint32_t recno) {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (recno < 1 || recno > dbf_->RecordCount() || !Load(recno)) {
@@ -308,6 +312,7 @@ int Data4::Reposition() {
 }
 
 int Data4::Skip(long count) {
+  Settle();
   Leave();
   if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
   if (selected_ < 0) {
@@ -399,6 +404,7 @@ bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
 }
 
 int Data4::Seek(const std::string &key, bool longer) {
+  topAsked_ = false;
   Leave();
   if (selected_ < 0) {
     SetError("seek without a selected tag");
@@ -425,6 +431,7 @@ int Data4::Seek(const std::string &key, bool longer) {
 }
 
 int Data4::SeekNext(const std::string &key, bool longer) {
+  Settle();
   Leave();
   if (selected_ < 0 || recno_ == 0 || longer || curKey_ != key) return Seek(key, longer);
   if (!ReadLockIndex()) {
@@ -440,6 +447,7 @@ int Data4::SeekNext(const std::string &key, bool longer) {
 }
 
 bool Data4::StepInTag() {
+  Settle();
   Leave();
   if (selected_ < 0 || recno_ == 0) return false;
   if (!ReadLockIndex()) return false;
@@ -672,6 +680,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
   CrashPoint("append:reserved");
+  topAsked_ = false;  // the new record takes the place of the first
   recno_ = n;
   rec_ = blank;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
@@ -683,6 +692,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
 }
 
 int Data4::Lock(uint32_t recno) {
+  Settle();
   Leave();
   window_.Drop();  // what is read under a lock is read fresh
   if (locks_.count(recno)) return r4success;

@@ -51,8 +51,18 @@ public:
   bool SelectTag(int index);                 // -1: record order
   int SelectedTag() const { return selected_; }
 
-  uint32_t Recno() const { return recno_; }
-  const std::string &Record() const { return rec_; }
+  // mOpen's first record. Found by the first call that needs a current
+  // record; a seek, top, bottom, go or append made first takes its place.
+  void TopWhenAsked() { topAsked_ = true; }
+
+  uint32_t Recno() {
+    Settle();
+    return recno_;
+  }
+  const std::string &Record() {
+    Settle();
+    return rec_;
+  }
 
   // Moves; the results of d4seek & co.
   int Top();
@@ -64,7 +74,10 @@ public:
   // The selected tag's key of a caller's seek value (text or number).
   bool SeekKeyOfText(std::string_view utf8, std::string &key, bool &longer) const;
   bool SeekKeyOfNumber(double value, std::string &key) const;
-  const std::string &CurrentKey() const { return curKey_; }
+  const std::string &CurrentKey() {
+    Settle();
+    return curKey_;
+  }
   bool StepInTag();  // moves to the next entry of the selected tag; false at the end
 
   // Changes the current record through edit. The change stays in the record
@@ -74,6 +87,7 @@ public:
   // they write the pending change of any other handle of the same table.
   template <class F>
   bool Modify(F edit, std::string &err) {
+    Settle();
     if (recno_ == 0) {
       err = "no record is current";
       return false;
@@ -111,6 +125,9 @@ public:
 
 private:
   Data4() = default;
+  void Settle() {
+    if (topAsked_) Top();
+  }
   bool LoadTags(std::string &err);
   bool Load(uint32_t recno);
   // A record of a walk in record order, through the read-ahead window.
@@ -163,6 +180,7 @@ private:
   bool indexed_ = true;
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
+  bool topAsked_ = false;
   RecordWindow window_{0, 0};
   bool fromWindow_ = false;  // rec_ came from the window
 };

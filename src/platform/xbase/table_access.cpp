@@ -75,7 +75,7 @@ DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
     return nullptr;
   }
   db->settings->lastError.clear();
-  t->Top();
+  t->TopWhenAsked();
   return t.release();
 }
 
