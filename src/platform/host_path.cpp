@@ -305,8 +305,12 @@ std::string ExecutableFileName() {
 
 bool FileExists(std::string_view hostPath) {
   struct stat st;
+  const HostFile file = FindHostFile(hostPath);
+  if (!file.found) return false;
+  if (::stat(file.path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  // Gone since it was found: looked for afresh.
   const std::string path = ResolveHostPath(hostPath);
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DeleteHostFile(std::string_view hostPath) {

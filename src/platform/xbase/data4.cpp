@@ -102,14 +102,14 @@ bool Data4::LoadTags(std::string &err) {
   for (const CdxTagInfo &info : cdx_->Tags()) {
     TagState t;
     t.info = info;
-    t.key = Expr::Compile(info.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
+    t.key = dbf_->Layout().Compiled(info.keyExpr, err);
     if (!t.key) {
       err = "tag " + info.name + ": " + err;
       return false;
     }
     t.info.keyType = KeyTypeOf(t.key->Type());
     if (!info.forExpr.empty()) {
-      t.filter = Expr::Compile(info.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
+      t.filter = dbf_->Layout().Compiled(info.forExpr, err);
       if (!t.filter || t.filter->Type() != VType::L) {
         err = "tag " + info.name + ": FOR " + (t.filter ? "is not a logical expression" : err);
         return false;

@@ -34,8 +34,8 @@ public:
 
 struct TagState {
   CdxTagInfo info;
-  std::unique_ptr<Expr> key;
-  std::unique_ptr<Expr> filter;  // null without FOR
+  std::shared_ptr<const Expr> key;  // compiled once per layout (TableLayout::Compiled)
+  std::shared_ptr<const Expr> filter;  // null without FOR
 };
 
 class Data4 {

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/xbase/expr.h"
 #include "platform/xbase/memo_file.h"
 #include "platform/xbase/xb_io.h"
 #include "platform/xbase/xb_lock.h"
@@ -116,9 +117,11 @@ bool SameLayout(const TableLayout &layout, const std::string &head) {
 // descriptors of most tables.
 constexpr size_t kFirstHeaderRead = 4096;
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string UpperAscii(std::string_view name) {
   std::string out(name);
-  for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char &c : out) c = UpperAscii(c);
   return out;
 }
 
@@ -290,6 +293,7 @@ bool DbfFile::ParseHeader(const std::string &first, uint64_t size, std::string &
     }
   }
   for (size_t i = 0; i < fields.size(); ++i) layout->byName.emplace(UpperAscii(fields[i].name), i);
+  layout->codePage = h[29];
   layout->header = head;
   std::memset(layout->header.data() + kDateAndCount, 0, kDateAndCountEnd - kDateAndCount);
   std::shared_ptr<const TableLayout> made = std::move(layout);
@@ -297,10 +301,19 @@ bool DbfFile::ParseHeader(const std::string &first, uint64_t size, std::string &
   return Adopt(std::move(made), head, size, err);
 }
 
+std::shared_ptr<const Expr> TableLayout::Compiled(const std::string &text, std::string &err) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = compiled_.find(text);
+  if (it != compiled_.end()) return it->second;
+  std::shared_ptr<const Expr> e = Expr::Compile(text, fields, codePage, err);
+  if (e) compiled_.emplace(text, e);
+  return e;
+}
+
 const Field4 *DbfFile::FindField(std::string_view name) const {
   char upper[16];
   if (name.size() > sizeof upper) return nullptr;  // longer than any field name
-  for (size_t i = 0; i < name.size(); ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
   auto it = layout_->byName.find(std::string(upper, name.size()));
   return it == layout_->byName.end() ? nullptr : &layout_->fields[it->second];
 }

@@ -3,6 +3,7 @@
 // written one at a time by offset (nothing but the header is held in memory).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,15 +28,25 @@ struct FieldDef {
 };
 
 class MemoFile;
+class Expr;
 
 // What a table's header says of its layout: parsed once, and shared by the
 // process's handles of the file for as long as the header's bytes stay the
 // same (record count and date aside, which every append changes). Immutable
-// once made.
+// once made, but for the expressions compiled against it (Compiled).
 struct TableLayout {
   std::string header;  // the header's bytes, those of the date and the record count zeroed
   std::vector<Field4> fields;
   std::unordered_map<std::string, size_t> byName;  // upper-case name -> the first field of that name
+  uint8_t codePage = 0;
+
+  // The expression compiled against these fields: once per text. Null with
+  // err set when it does not compile.
+  std::shared_ptr<const Expr> Compiled(const std::string &text, std::string &err) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const Expr>> compiled_;
 };
 
 class DbfFile {
@@ -59,6 +70,7 @@ public:
   bool SetIndexFlag(std::string &err);
   bool ReadOnly() const { return readOnly_; }
   const std::vector<Field4> &Fields() const { return layout_->fields; }
+  const TableLayout &Layout() const { return *layout_; }
   const Field4 *FindField(std::string_view name) const;  // without regard to case
   uint16_t RecordLength() const { return recordLength_; }
   uint32_t HeaderLength() const { return headerLength_; }
