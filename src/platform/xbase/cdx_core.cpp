@@ -243,7 +243,7 @@ bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
   return true;
 }
 
-bool Core::Flush(std::string &err) {
+bool Core::Flush(std::string &err, bool repair) {
   if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
   // The counter read by the last Load or Refresh is the file's: the caller
   // holds the index lock. The header goes first (see Pager::Stage).
@@ -262,7 +262,7 @@ bool Core::Flush(std::string &err) {
   root(dir);
   for (auto &t : tags)
     if (!t->gone) root(t->tree);
-  if (!pager.Commit(patches, err)) {
+  if (!pager.Commit(patches, repair, err)) {
     // Taken back from the journal, or never written: the next lock reloads.
     changed = false;
     reload = true;
@@ -283,9 +283,9 @@ void Core::Abandon() {
 }
 
 bool Core::Recover(std::string &err) {
-  bool rolledBack = false;
-  if (!pager.RecoverHot(rolledBack, err)) return false;
-  if (!rolledBack) return true;
+  Verdict verdict = Verdict::None;
+  if (!pager.RecoverHot(verdict, err)) return false;
+  if (verdict == Verdict::None) return true;
   changed = reload = false;
   return Load(err);
 }
@@ -300,12 +300,15 @@ bool Core::Refresh(bool statSize, std::string &err) {
     if (!pager.StatSize(err)) return false;
     same = pager.FileSize() == knownSize_;
   }
-  if (same && !reload) return true;
+  const bool look = unchecked;
+  unchecked = false;
+  if (same && !reload && !look) return true;
   if (pager.HotJournal()) {
     hot = true;
     err = "index " + pager.Path() + " holds a change half-written by a killed process";
     return false;
   }
+  if (same && !reload) return true;
   reload = false;
   pager.Drop();
   return Load(err);

@@ -11,6 +11,7 @@ namespace {
 using cdx::Core;
 using cdx::TagState;
 using cdx::Tree;
+using cdx::Verdict;
 
 class CdxFileImpl final : public CdxFile {
 public:
@@ -73,6 +74,17 @@ public:
 
   bool Flush(std::string &err) override { return core_->Flush(err); }
   void Abandon() override { core_->Abandon(); }
+  bool PrepareChange(std::string &err) override { return core_->pager.PrepareChange(err); }
+  bool StaleJournal() const override { return core_->pager.Stale(); }
+  bool ResetTags(std::vector<std::string> &tags, const std::vector<std::string> &buildable,
+                 std::string &err) override {
+    return core_->ResetTags(tags, buildable, err);
+  }
+  bool FinishRepair(std::string &err) override {
+    if (core_->changed || core_->pager.HasDirty()) return core_->Flush(err, true);
+    return core_->pager.ClearStale(true, err);
+  }
+  const std::string &JournalPath() const override { return core_->pager.JournalPath(); }
   bool ReadOnly() const override { return core_->pager.ReadOnly(); }
   bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
   bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
@@ -115,16 +127,19 @@ private:
 };
 
 // A valid journal at open: its writer was killed, or is still writing (then
-// the lock is not had, and the first Refresh under a lock looks again).
+// the lock is not had, and the first Refresh under a lock looks again). The
+// file is read without the lock: a writer may be killed after this look, so
+// the first Refresh under a lock looks at the journal once more.
 bool RecoverAtOpen(Core &core, std::string &err) {
+  core.unchecked = true;
   if (!core.pager.HotJournal()) return true;
   const int fd = core.pager.Fd();
   if (!LockByte(fd, kHeaderLockOffset, true)) {
     core.reload = true;
     return true;
   }
-  bool rolledBack = false;
-  const bool ok = core.pager.RecoverHot(rolledBack, err);
+  Verdict verdict = Verdict::None;
+  const bool ok = core.pager.RecoverHot(verdict, err);
   UnlockByte(fd, kHeaderLockOffset);
   return ok;
 }

@@ -69,6 +69,9 @@ std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<
       err = cdxPath + ": " + err;
       return nullptr;
     }
+    // Reads go on over the index as it is when the check cannot be made now.
+    std::string why;
+    if (d->cdx_->StaleJournal() && !d->RepairIndex(why)) d->SetError(why);
   } else if (d->dbf_->HasIndexFlag()) {
     LogEngineError(path + ": the production index " + cdxPath + " is missing; the table has no tags");
   }
@@ -173,15 +176,24 @@ bool Data4::ReadLockIndex() {
 // Takes the index lock and refreshes. A change that a killed writer left
 // half-written is found there (its journal is valid, and only a dead writer
 // leaves one to a lock holder) and rolled back under the write lock.
+// A journal found stale stops a writer until the tags are checked, which
+// takes the table's file lock before the index lock.
 bool Data4::LockIndex(bool exclusive, std::string &err) {
-  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, exclusive)) {
-    err = "the index is locked by another program";
-    return false;
+  for (int attempt = 0;; ++attempt) {
+    if (exclusive && cdx_->StaleJournal() && !RepairIndex(err)) return false;
+    if (!LockByte(cdx_->Fd(), kHeaderLockOffset, exclusive)) {
+      err = "the index is locked by another program";
+      return false;
+    }
+    bool ok = RefreshIndex(err, exclusive);
+    if (!ok && cdx_->HotJournal()) ok = RecoverIndex(exclusive, err);
+    if (ok && exclusive && cdx_->StaleJournal() && attempt == 0) {
+      UnlockIndex();
+      continue;
+    }
+    if (!ok) UnlockIndex();
+    return ok;
   }
-  bool ok = RefreshIndex(err, exclusive);
-  if (!ok && cdx_->HotJournal()) ok = RecoverIndex(exclusive, err);
-  if (!ok) UnlockIndex();
-  return ok;
 }
 
 bool Data4::RecoverIndex(bool exclusive, std::string &err) {
@@ -484,14 +496,16 @@ bool Data4::FlushRecord(std::string &err) {
   const off_t recordLock = Scheme().Record(recno_);
   const bool autoLock = !HoldsRecord(recno_);
   if (autoLock && !LockByte(dbf_->Fd(), recordLock, true)) return unwritten("the record is locked by another program");
+  if (autoLock) flushLock_ = recordLock;
   struct AutoUnlock {
-    int fd;
-    off_t at;
+    Data4 *self;
     bool on;
     ~AutoUnlock() {
-      if (on) UnlockByte(fd, at);
+      if (!on) return;
+      UnlockByte(self->dbf_->Fd(), self->flushLock_);
+      self->flushLock_ = -1;
     }
-  } autoUnlock{dbf_->Fd(), recordLock, autoLock};
+  } autoUnlock{this, autoLock};
   const bool indexed = cdx_ && !tags_.empty();
   if (indexed && !WriteLockIndex(err)) return unwritten(err);
   auto failed = [&](const std::string &why) {
@@ -518,6 +532,7 @@ bool Data4::FlushRecord(std::string &err) {
     c.newIn = KeyFor(t, rec_, recno_, c.newKey);
     if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
   }
+  if (indexed && !changes.empty() && !cdx_->PrepareChange(err)) return failed(err);
   for (const Change &c : changes) {
     if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
     if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) return failed(err);
@@ -605,6 +620,15 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (busy) *busy = false;
   if (!Writable(err)) return false;
   Leave();
+  // The record's keys will need the index: without its journal, or while its
+  // tags wait for a check, nothing is appended.
+  if (cdx_ && !tags_.empty()) {
+    if (cdx_->StaleJournal() && !RepairIndex(err)) return false;
+    if (!cdx_->PrepareChange(err)) {
+      err = dbf_->Path() + ": " + err;
+      return false;
+    }
+  }
   const LockScheme scheme = Scheme();
   if (!LockByte(dbf_->Fd(), scheme.Header(), true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
@@ -722,14 +746,15 @@ bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
   }
   if (!dbf_->SetIndexFlag(err)) return false;
   if (!WriteLockIndex(err)) return false;
-  bool ok = cdx_->AddTag(t.info, err);
+  bool ok = cdx_->PrepareChange(err) && cdx_->AddTag(t.info, err);
   const uint32_t n = dbf_->RecordCount();
   std::string rec, key;
   for (uint32_t r = 1; ok && r <= n; ++r) {
     ok = dbf_->ReadRecord(r, rec, err);
     if (ok && KeyFor(t, rec, r, key)) ok = IndexEntry(t, key, r, true, err);
   }
-  if (!cdx_->Flush(err)) ok = false;
+  if (!ok) cdx_->Abandon();
+  ok = ok && cdx_->Flush(err);
   UnlockIndex();
   if (ok) tags_.push_back(std::move(t));
   return ok;
@@ -749,15 +774,17 @@ bool Data4::Relist(uint32_t recno, std::string &err) {
   std::string blank = dbf_->BlankRecord();
   blank[0] = rec[0];
   if (!WriteLockIndex(err)) return false;
-  bool ok = true;
+  bool ok = cdx_->PrepareChange(err);
   for (const TagState &t : tags_) {
+    if (!ok) break;
     std::string key, blankKey, absent;
     const bool listed = KeyFor(t, rec, recno, key);
     if (KeyFor(t, blank, recno, blankKey) && blankKey != key) cdx_->Remove(t.info.name, blankKey, recno, absent);
     cdx_->Remove(t.info.name, key, recno, absent);
     if (listed && !cdx_->Insert(t.info.name, key, recno, err)) ok = false;
   }
-  if (!cdx_->Flush(err)) ok = false;
+  if (!ok) cdx_->Abandon();
+  ok = ok && cdx_->Flush(err);
   UnlockIndex();
   if (recno_ == recno) Load(recno);
   return ok;

@@ -6,7 +6,14 @@
 // the index all or nothing against a kill (its journal, cdx_journal.h); a
 // valid journal is met only by a lock holder after its writer was killed,
 // and is rolled back at once under the exclusive lock (a shared holder
-// upgrades within the lock wait, or the operation fails as a lock failure).
+// upgrades within the lock wait, or the operation fails as a lock failure)
+// when the index is still as the killed change left it. Otherwise another
+// program has written since: the tags are checked against the records and
+// mended (RepairIndex) before this handle writes to the index again.
+//
+// Every change makes the index's journal ready before it writes anything to
+// the table or the index, so that a folder that refuses the journal refuses
+// the change whole.
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +102,10 @@ public:
   bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
+  // After a stale journal of the index (data4_repair.cpp): every tag checked
+  // against the records and those that disagree built again, under the
+  // table's file lock.
+  bool RepairIndex(std::string &err);
   // Rewrites the index with every tree packed as other writers pack it.
   bool PackIndex(std::string &err);
   // Every tag against the records (reads the whole table); false with the first fault.
@@ -106,6 +117,10 @@ public:
 private:
   Data4() = default;
   bool LoadTags(std::string &err);
+  bool ReadAllRecords(std::vector<std::string> &recs, std::string &err);
+  bool CheckTag(const TagState &t, const std::vector<std::string> &recs, std::string &problem);
+  // The one-byte locks this handle holds on the table.
+  std::vector<off_t> HeldLocks() const;
   bool Load(uint32_t recno);
   void NoRecord();
   bool Stage(const std::string &changed, std::string &err);
@@ -155,6 +170,8 @@ private:
   bool indexed_ = true;
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
+  off_t flushLock_ = -1;  // the record lock a write took for itself, while held
+  bool repairNoted_ = false;
 };
 
 }  // namespace xbase
