@@ -34,10 +34,78 @@ LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
 
 uint32_t MaxRecno(const Node &n) { return n.maxRecno; }
 
+// Pad bytes at the end of a key, a word at a time from the end.
 size_t TrailCount(const char *key, size_t len, char pad) {
-  const char *end = key + len;
-  while (end != key && end[-1] == pad) --end;
-  return static_cast<size_t>(key + len - end);
+  size_t t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(pad);
+    for (; len - t >= 8; t += 8) {
+      uint64_t w;
+      std::memcpy(&w, key + len - t - 8, 8);
+      if (w != pattern) return t + static_cast<size_t>(std::countl_zero(w ^ pattern) / 8);
+    }
+  }
+  while (t < len && key[len - t - 1] == pad) ++t;
+  return t;
+}
+
+// Bytes a and b share from the start, up to limit; a word at a time.
+size_t CommonPrefix(const char *a, const char *b, size_t limit) {
+  size_t d = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; d + 8 <= limit; d += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + d, 8);
+      std::memcpy(&y, b + d, 8);
+      if (x != y) return d + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+    }
+  }
+  while (d < limit && a[d] == b[d]) ++d;
+  return d;
+}
+
+// Copies of a few bytes, inline: a call to memcpy costs more than they do.
+void CopyBytes(void *to, const void *from, size_t len) {
+  auto *d = static_cast<unsigned char *>(to);
+  const auto *s = static_cast<const unsigned char *>(from);
+  if (len > 16) {
+    std::memcpy(d, s, len);
+  } else if (len >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + len - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + len - 8, &b, 8);
+  } else if (len >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + len - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + len - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < len; ++i) d[i] = s[i];
+  }
+}
+
+// The k low bytes of an entry, little-endian. end: the end of the readable
+// bytes (a whole word is read while it lies before it).
+uint64_t LoadEntry(const unsigned char *e, unsigned k, const unsigned char *end) {
+  uint64_t v = 0;
+  if (std::endian::native == std::endian::little && e + 8 <= end) {
+    std::memcpy(&v, e, 8);
+    return k >= 8 ? v : v & ((uint64_t{1} << (8 * k)) - 1);
+  }
+  for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
+  return v;
+}
+
+// Writes a whole word at e: the caller's buffer has room past the entry.
+void StoreEntry(unsigned char *e, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(e, &v, 8);
+  } else {
+    for (unsigned b = 0; b < 8; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
+  }
 }
 size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data(), key.size(), pad); }
 
@@ -46,10 +114,7 @@ size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data()
 // from stored bytes only; the denser sharing other writers use also takes
 // bytes that lie in the previous key's trailing pad.
 size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep, bool dense) {
-  const size_t limit = dense ? keep : std::min(prevKeep, keep);
-  size_t d = 0;
-  while (d < limit && prev[d] == key[d]) ++d;
-  return d;
+  return CommonPrefix(prev, key, dense ? keep : std::min(prevKeep, keep));
 }
 
 // Key bytes of every entry of a leaf, as EncodeLeaf lays them out.
@@ -107,14 +172,15 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     return Fail(err, out.offset, "bad leaf bit layout");
   if (n * k > kLeafSpace) return Fail(err, out.offset, "bad key count " + std::to_string(n));
   const size_t kl = shape.keyLen;
+  out.keys.reserve((n + 4) * kl);  // a change that follows inserts without moving them
+  out.recnos.reserve(n + 4);
   out.keys.resize(n * kl);
   out.recnos.resize(n);
   size_t tableEnd = kLeafHeader + n * k, pos = kPageSize;
   const unsigned char *e = page + kLeafHeader;
   std::string_view prev;
   for (size_t i = 0; i < n; ++i, e += k) {
-    uint64_t v = 0;
-    for (unsigned b = 0; b < k; ++b) v |= static_cast<uint64_t>(e[b]) << (8 * b);
+    const uint64_t v = LoadEntry(e, k, page + kPageSize);
     uint64_t rec = v & Mask(rb);
     size_t dup = Shr(v, rb) & Mask(db), trail = Shr(v, rb + db) & Mask(tb);
     if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
@@ -123,9 +189,9 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     if (pos < tableEnd + len) return Fail(err, out.offset, "key data overlaps the entry table");
     pos -= len;
     char *dst = out.keys.data() + i * kl;
-    if (dup > 0) std::memcpy(dst, prev.data(), dup);
-    std::memcpy(dst + dup, page + pos, len);
-    std::memset(dst + dup + len, shape.pad, trail);
+    CopyBytes(dst, prev.data(), dup);
+    CopyBytes(dst + dup, page + pos, len);
+    for (size_t t = dup + len; t < kl; ++t) dst[t] = shape.pad;
     out.recnos[i] = static_cast<uint32_t>(rec);
     if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
       return Fail(err, out.offset, "keys out of order");
@@ -139,18 +205,21 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
 void EncodeLeaf(const Node &n, char pad, bool dense, unsigned char *page) {
   LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
   size_t pos = kPageSize, prevKeep = 0;
-  unsigned char *e = page + kLeafHeader;
-  for (size_t i = 0; i < n.Count(); ++i, e += l.bytes) {
+  // The entry table is built aside, a whole word an entry, then copied in.
+  unsigned char table[kLeafSpace + 8];
+  size_t at = 0;
+  for (size_t i = 0; i < n.Count(); ++i, at += l.bytes) {
     const char *key = n.keys.data() + i * n.keyLen;
     size_t keep = n.keyLen - TrailCount(key, n.keyLen, pad);
     size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep, dense) : 0, trail = n.keyLen - keep;
     uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
                  static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
-    for (unsigned b = 0; b < l.bytes; ++b) e[b] = static_cast<unsigned char>(v >> (8 * b));
+    StoreEntry(table + at, v);
     pos -= keep - dup;
-    std::memcpy(page + pos, key + dup, keep - dup);
+    CopyBytes(page + pos, key + dup, keep - dup);
     prevKeep = keep;
   }
+  std::memcpy(page + kLeafHeader, table, at);
   Put16(page + 12, static_cast<uint16_t>(pos - kLeafHeader - n.Count() * l.bytes));
   Put32(page + 14, static_cast<uint32_t>(Mask(std::min(l.recBits, 32u))));
   page[18] = static_cast<unsigned char>(Mask(l.dupBits));
@@ -179,7 +248,7 @@ size_t UpperBoundKey(const Node &n, std::string_view key) {
   size_t lo = 0, hi = n.Count();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    if (std::memcmp(n.keys.data() + mid * n.keyLen, key.data(), n.keyLen) <= 0)
+    if (CompareKeys(n.keys.data() + mid * n.keyLen, key.data(), n.keyLen) <= 0)
       lo = mid + 1;
     else
       hi = mid;

@@ -3,6 +3,7 @@
 // side (count x keyLen bytes) with their record numbers, and for an interior
 // node the child page of each entry. Leaf pages are stored compressed
 // (duplicate prefix / trailing pad counts); this unit packs and unpacks them.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -53,9 +54,30 @@ struct Node {
   size_t Footprint() const { return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()); }
 };
 
+// Keys compare as unsigned bytes (memcmp's order), eight at a time: most
+// keys are a few words long, and a call to memcmp costs more than the words.
+inline int CompareKeys(const char *a, const char *b, size_t len) {
+  size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < len; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return 0;
+}
+
 // Compares entry i of the node with (key, recno).
 inline int CompareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) {
-  int c = std::memcmp(n.keys.data() + i * n.keyLen, key.data(), n.keyLen);
+  int c = CompareKeys(n.keys.data() + i * n.keyLen, key.data(), n.keyLen);
   if (c != 0) return c;
   return n.recnos[i] < recno ? -1 : (n.recnos[i] > recno ? 1 : 0);
 }

@@ -637,7 +637,8 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   }
   // The new record is locked too, as the other programs lock it: a lock on
   // the whole table held elsewhere covers it and stops the append.
-  const uint32_t count = dbf_->RecordCount();
+  uint64_t length = 0;
+  const uint32_t count = dbf_->RecordCount(&length);
   const uint32_t next = count + 1;
   const off_t nextLock = scheme.Record(next);
   if (!locks_.count(next) && !LockByte(dbf_->Fd(), nextLock, true)) {
@@ -658,7 +659,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   std::string reserved = blank;
   reserved[0] = '*';
   uint32_t n = 0;
-  const bool ok = dbf_->AppendRecord(reserved, count, n, err);
+  const bool ok = dbf_->AppendRecord(reserved, count, length, n, err);
   UnlockByte(dbf_->Fd(), scheme.Header());
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
