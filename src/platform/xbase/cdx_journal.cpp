@@ -40,23 +40,23 @@ uint64_t Mix(uint64_t h, uint64_t w) {
   return (h << 31 | h >> 33) * 0xC4CEB9FE1A85EC53ull;
 }
 
-// Four independent lanes a 32-byte block: cheap enough to run over every
-// page a change writes, and a torn or stale tail changes it.
+// Four lanes of one multiply a word, mixed well at the end: cheap enough to
+// run over every page a change writes, and a torn or stale tail changes it.
 uint64_t Checksum(const unsigned char *p, size_t len) {
-  uint64_t a = 0x9E3779B97F4A7C15ull ^ len, b = 0xC2B2AE3D27D4EB4Full, c = 0x165667B19E3779F9ull,
-           d = 0x27D4EB2F165667C5ull;
+  constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  uint64_t a = len, b = len + 1, c = len + 2, d = len + 3;
   size_t i = 0;
   for (; i + 32 <= len; i += 32) {
-    a = Mix(a, Word(p + i));
-    b = Mix(b, Word(p + i + 8));
-    c = Mix(c, Word(p + i + 16));
-    d = Mix(d, Word(p + i + 24));
+    a = (a ^ Word(p + i)) * kOdd;
+    b = (b ^ Word(p + i + 8)) * kOdd;
+    c = (c ^ Word(p + i + 16)) * kOdd;
+    d = (d ^ Word(p + i + 24)) * kOdd;
+    a ^= a >> 29, b ^= b >> 29, c ^= c >> 29, d ^= d >> 29;
   }
   for (; i + 8 <= len; i += 8) a = Mix(a, Word(p + i));
   uint64_t tail = 0;
   std::memcpy(&tail, p + i, len - i);
-  a = Mix(a, tail);
-  return Mix(Mix(Mix(a, b), c), d);
+  return Mix(Mix(Mix(Mix(a, tail), b), c), d);
 }
 
 std::string Failure(const std::string &what, const std::string &path, int e) {
@@ -126,9 +126,11 @@ bool Journal::Prepare(std::string &err) {
 
 bool Journal::Write(JournalRecord &r, std::string &err) {
   if (!Prepare(err)) return false;
-  buf_.assign(kHeader + r.before.size() * kBeforeRecord + r.added.size() * kAddedRecord, 0);
+  // Every byte is written below (no zeroing of the whole buffer first).
+  buf_.resize(kHeader + r.before.size() * kBeforeRecord + r.added.size() * kAddedRecord);
   unsigned char *h = buf_.data();
   std::memcpy(h, kMagic, sizeof kMagic);
+  Put64(h + 24, 0);
   Put32(h + 8, kVersion);
   Put32(h + 12, static_cast<uint32_t>(r.before.size()));
   Put64(h + 16, r.originalLength);

@@ -35,7 +35,7 @@ LeafLayout LayoutFor(uint16_t keyLen, uint32_t maxRecno) {
 uint32_t MaxRecno(const Node &n) { return n.maxRecno; }
 
 // Pad bytes at the end of a key, a word at a time from the end.
-size_t TrailCount(const char *key, size_t len, char pad) {
+[[gnu::always_inline]] inline size_t TrailCount(const char *key, size_t len, char pad) {
   size_t t = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(pad);
@@ -49,23 +49,25 @@ size_t TrailCount(const char *key, size_t len, char pad) {
   return t;
 }
 
-// Bytes a and b share from the start, up to limit; a word at a time.
-size_t CommonPrefix(const char *a, const char *b, size_t limit) {
+// Bytes a and b share from the start, up to limit; a word at a time while
+// both have a word (avail bytes each).
+[[gnu::always_inline]] inline size_t CommonPrefix(const char *a, const char *b, size_t limit, size_t avail) {
   size_t d = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; d + 8 <= limit; d += 8) {
+    for (; d < limit && d + 8 <= avail; d += 8) {
       uint64_t x, y;
       std::memcpy(&x, a + d, 8);
       std::memcpy(&y, b + d, 8);
-      if (x != y) return d + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+      if (x != y) return std::min(limit, d + static_cast<size_t>(std::countr_zero(x ^ y) / 8));
     }
+    if (d >= limit) return limit;
   }
   while (d < limit && a[d] == b[d]) ++d;
   return d;
 }
 
 // Copies of a few bytes, inline: a call to memcpy costs more than they do.
-void CopyBytes(void *to, const void *from, size_t len) {
+[[gnu::always_inline]] inline void CopyBytes(void *to, const void *from, size_t len) {
   auto *d = static_cast<unsigned char *>(to);
   const auto *s = static_cast<const unsigned char *>(from);
   if (len > 16) {
@@ -113,8 +115,9 @@ size_t TrailCount(std::string_view key, char pad) { return TrailCount(key.data()
 // both keys keep (before their trailing pad), as some readers rebuild a key
 // from stored bytes only; the denser sharing other writers use also takes
 // bytes that lie in the previous key's trailing pad.
-size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep, bool dense) {
-  return CommonPrefix(prev, key, dense ? keep : std::min(prevKeep, keep));
+[[gnu::always_inline]] inline size_t DupCount(const char *prev, size_t prevKeep, const char *key, size_t keep,
+                                              size_t keyLen, bool dense) {
+  return CommonPrefix(prev, key, dense ? keep : std::min(prevKeep, keep), keyLen);
 }
 
 // Key bytes of every entry of a leaf, as EncodeLeaf lays them out.
@@ -123,11 +126,33 @@ size_t SumStored(const Node &n, bool dense) {
   for (size_t i = 0; i < n.Count(); ++i) {
     const char *key = n.keys.data() + i * n.keyLen;
     size_t keep = n.keyLen - TrailCount(key, n.keyLen, n.pad);
-    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep, dense) : 0);
+    sum += keep - (i ? DupCount(key - n.keyLen, prevKeep, key, keep, n.keyLen, dense) : 0);
     prevKeep = keep;
   }
   return sum;
 }
+
+// Works out n.trails and n.dups (our sharing); answers the key bytes.
+size_t Measure(const Node &n) {
+  const size_t count = n.Count(), kl = n.keyLen;
+  const char pad = n.pad, *keys = n.keys.data();
+  n.trails.resize(count);
+  n.dups.resize(count);
+  uint8_t *trails = n.trails.data(), *dups = n.dups.data();
+  size_t sum = 0, prevKeep = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char *key = keys + i * kl;
+    const size_t trail = TrailCount(key, kl, pad), keep = kl - trail;
+    const size_t dup = i ? DupCount(key - kl, prevKeep, key, keep, kl, false) : 0;
+    trails[i] = static_cast<uint8_t>(trail);
+    dups[i] = static_cast<uint8_t>(dup);
+    sum += keep - dup;
+    prevKeep = keep;
+  }
+  return sum;
+}
+
+bool Measured(const Node &n) { return n.stored != kUnknownStored && n.trails.size() == n.Count(); }
 
 std::string Hex(uint32_t v) {
   char buf[16];
@@ -176,45 +201,66 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
   out.recnos.reserve(n + 4);
   out.keys.resize(n * kl);
   out.recnos.resize(n);
-  size_t tableEnd = kLeafHeader + n * k, pos = kPageSize;
+  // Locals throughout: stores through the key bytes may alias anything else.
+  char *keys = out.keys.data();
+  uint32_t *recnos = out.recnos.data();
+  const char pad = shape.pad;
+  const uint64_t recMask = Mask(rb), dupMask = Mask(db), trailMask = Mask(tb);
+  const size_t tableEnd = kLeafHeader + n * k;
+  size_t pos = kPageSize;
+  uint32_t maxRecno = 0;
   const unsigned char *e = page + kLeafHeader;
-  std::string_view prev;
   for (size_t i = 0; i < n; ++i, e += k) {
     const uint64_t v = LoadEntry(e, k, page + kPageSize);
-    uint64_t rec = v & Mask(rb);
-    size_t dup = Shr(v, rb) & Mask(db), trail = Shr(v, rb + db) & Mask(tb);
+    const uint64_t rec = v & recMask;
+    const size_t dup = Shr(v, rb) & dupMask, trail = Shr(v, rb + db) & trailMask;
     if (rec > 0xFFFFFFFFull) return Fail(err, out.offset, "record number out of range");
     if (dup + trail > kl || (i == 0 && dup > 0)) return Fail(err, out.offset, "bad duplicate/trailing counts");
-    size_t len = kl - dup - trail;
+    const size_t len = kl - dup - trail;
     if (pos < tableEnd + len) return Fail(err, out.offset, "key data overlaps the entry table");
     pos -= len;
-    char *dst = out.keys.data() + i * kl;
-    CopyBytes(dst, prev.data(), dup);
+    char *dst = keys + i * kl;
+    CopyBytes(dst, dst - kl, dup);  // (dup is 0 for the first entry)
     CopyBytes(dst + dup, page + pos, len);
-    for (size_t t = dup + len; t < kl; ++t) dst[t] = shape.pad;
-    out.recnos[i] = static_cast<uint32_t>(rec);
-    if (i > 0 && CompareEntry(out, i - 1, out.KeyAt(i), out.recnos[i]) >= 0)
-      return Fail(err, out.offset, "keys out of order");
-    prev = out.KeyAt(i);
-    out.maxRecno = std::max(out.maxRecno, out.recnos[i]);
+    for (size_t t = dup + len; t < kl; ++t) dst[t] = pad;
+    recnos[i] = static_cast<uint32_t>(rec);
+    // The first dup bytes are the previous key's: the order shows after them.
+    if (i > 0) {
+      const int c = CompareKeys(dst - kl + dup, dst + dup, kl - dup);
+      if (c > 0 || (c == 0 && recnos[i - 1] >= recnos[i])) return Fail(err, out.offset, "keys out of order");
+    }
+    maxRecno = std::max(maxRecno, recnos[i]);
   }
+  out.maxRecno = maxRecno;
   out.stored = kUnknownStored;
   return true;
 }
 
 void EncodeLeaf(const Node &n, char pad, bool dense, unsigned char *page) {
   LeafLayout l = LayoutFor(n.keyLen, MaxRecno(n));
+  // Locals throughout: stores through the page may alias anything else.
+  const size_t count = n.Count(), kl = n.keyLen;
+  const unsigned dupShift = l.recBits, trailShift = l.recBits + l.dupBits, width = l.bytes;
+  const char *keys = n.keys.data();
+  const uint32_t *recnos = n.recnos.data();
+  const bool measured = !dense && pad == n.pad && Measured(n);
+  const uint8_t *trails = measured ? n.trails.data() : nullptr, *dups = measured ? n.dups.data() : nullptr;
   size_t pos = kPageSize, prevKeep = 0;
   // The entry table is built aside, a whole word an entry, then copied in.
   unsigned char table[kLeafSpace + 8];
   size_t at = 0;
-  for (size_t i = 0; i < n.Count(); ++i, at += l.bytes) {
-    const char *key = n.keys.data() + i * n.keyLen;
-    size_t keep = n.keyLen - TrailCount(key, n.keyLen, pad);
-    size_t dup = i ? DupCount(key - n.keyLen, prevKeep, key, keep, dense) : 0, trail = n.keyLen - keep;
-    uint64_t v = n.recnos[i] | static_cast<uint64_t>(dup) << l.recBits |
-                 static_cast<uint64_t>(trail) << (l.recBits + l.dupBits);
-    StoreEntry(table + at, v);
+  for (size_t i = 0; i < count; ++i, at += width) {
+    const char *key = keys + i * kl;
+    size_t trail, dup;
+    if (measured) {
+      trail = trails[i];
+      dup = dups[i];
+    } else {
+      trail = TrailCount(key, kl, pad);
+      dup = i ? DupCount(key - kl, prevKeep, key, kl - trail, kl, dense) : 0;
+    }
+    const size_t keep = kl - trail;
+    StoreEntry(table + at, recnos[i] | static_cast<uint64_t>(dup) << dupShift | static_cast<uint64_t>(trail) << trailShift);
     pos -= keep - dup;
     CopyBytes(page + pos, key + dup, keep - dup);
     prevKeep = keep;
@@ -261,7 +307,8 @@ size_t InteriorCapacity(uint16_t keyLen) { return (kPageSize - kInteriorHeader) 
 size_t LeafStoredBytes(std::string_view prev, std::string_view key, char pad, bool dense) {
   size_t keep = key.size() - TrailCount(key, pad);
   if (prev.empty()) return keep;
-  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep, dense);
+  return keep - DupCount(prev.data(), prev.size() - TrailCount(prev, pad), key.data(), keep,
+                         std::min(prev.size(), key.size()), dense);
 }
 
 size_t LeafUsedBytes(const Node &n) {
@@ -277,7 +324,7 @@ bool Fits(const Node &n) {
 }
 
 size_t StoredBytes(const Node &n) {
-  if (n.stored == kUnknownStored) n.stored = SumStored(n, false);
+  if (!Measured(n)) n.stored = Measure(n);
   return n.stored;
 }
 
@@ -285,14 +332,25 @@ void RecountStored(Node &n, char pad) {
   n.pad = pad;
   n.maxRecno = 0;
   for (uint32_t r : n.recnos) n.maxRecno = std::max(n.maxRecno, r);
-  n.stored = n.leaf ? SumStored(n, false) : 0;
+  n.trails.clear();
+  n.dups.clear();
+  n.stored = n.leaf ? Measure(n) : 0;
 }
 
 void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32_t child, char pad) {
-  if (n.leaf && n.stored != kUnknownStored) {
-    std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view();
-    n.stored += LeafStoredBytes(prev, key, pad);
-    if (i < n.Count()) n.stored += LeafStoredBytes(key, n.KeyAt(i), pad) - LeafStoredBytes(prev, n.KeyAt(i), pad);
+  if (n.leaf && Measured(n) && pad == n.pad) {
+    const size_t kl = n.keyLen, trail = TrailCount(key.data(), kl, pad), keep = kl - trail;
+    const size_t dup = i > 0 ? DupCount(n.keys.data() + (i - 1) * kl, kl - n.trails[i - 1], key.data(), keep, kl, false) : 0;
+    n.stored += keep - dup;
+    if (i < n.Count()) {  // the entry that comes to follow it shares with it now
+      const size_t next = DupCount(key.data(), keep, n.keys.data() + i * kl, kl - n.trails[i], kl, false);
+      n.stored = n.stored + n.dups[i] - next;
+      n.dups[i] = static_cast<uint8_t>(next);
+    }
+    n.trails.insert(n.trails.begin() + static_cast<std::ptrdiff_t>(i), static_cast<uint8_t>(trail));
+    n.dups.insert(n.dups.begin() + static_cast<std::ptrdiff_t>(i), static_cast<uint8_t>(dup));
+  } else if (n.leaf) {
+    n.stored = kUnknownStored;
   }
   n.keys.insert(i * n.keyLen, key.data(), n.keyLen);
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
@@ -302,11 +360,21 @@ void InsertEntry(Node &n, size_t i, std::string_view key, uint32_t recno, uint32
 }
 
 void EraseEntry(Node &n, size_t i, char pad) {
-  if (n.leaf && n.stored != kUnknownStored) {
-    std::string_view prev = i > 0 ? n.KeyAt(i - 1) : std::string_view(), cur = n.KeyAt(i);
-    n.stored -= LeafStoredBytes(prev, cur, pad);
-    if (i + 1 < n.Count())
-      n.stored += LeafStoredBytes(prev, n.KeyAt(i + 1), pad) - LeafStoredBytes(cur, n.KeyAt(i + 1), pad);
+  if (n.leaf && Measured(n) && pad == n.pad) {
+    const size_t kl = n.keyLen;
+    n.stored -= kl - n.trails[i] - n.dups[i];
+    if (i + 1 < n.Count()) {  // the entry after it shares with the one before it now
+      const size_t next =
+          i > 0 ? DupCount(n.keys.data() + (i - 1) * kl, kl - n.trails[i - 1], n.keys.data() + (i + 1) * kl,
+                           kl - n.trails[i + 1], kl, false)
+                : 0;
+      n.stored = n.stored + n.dups[i + 1] - next;
+      n.dups[i + 1] = static_cast<uint8_t>(next);
+    }
+    n.trails.erase(n.trails.begin() + static_cast<std::ptrdiff_t>(i));
+    n.dups.erase(n.dups.begin() + static_cast<std::ptrdiff_t>(i));
+  } else if (n.leaf) {
+    n.stored = kUnknownStored;
   }
   uint32_t gone = n.recnos[i];
   n.keys.erase(i * n.keyLen, n.keyLen);

@@ -46,12 +46,18 @@ struct Node {
   // Leaf only: key bytes the page stores; worked out when first needed, as
   // most nodes read are only searched.
   mutable size_t stored = 0;
+  // Leaf only, while stored is known: each entry's trailing pad and the
+  // prefix it shares with the one before, so an encode need not work them out.
+  mutable std::vector<uint8_t> trails, dups;
   uint32_t maxRecno = 0;           // leaf only: decides the entry width
 
   size_t Count() const { return recnos.size(); }
   std::string_view KeyAt(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
   // Memory the cache charges for this node.
-  size_t Footprint() const { return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()); }
+  size_t Footprint() const {
+    return sizeof(Node) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()) + trails.capacity() +
+           dups.capacity();
+  }
 };
 
 // Keys compare as unsigned bytes (memcmp's order), eight at a time: most

@@ -280,7 +280,9 @@ bool Pager::Stage(const std::vector<Patch> &patches, uint64_t length, std::strin
     if (staged_.empty() || staged_.back().offset != piece.page) {
       Staged &w = staged_.emplace_back();
       w.offset = piece.page;
-      if (!OriginalPage(piece.page, length, w.bytes, err)) return false;
+      // A page a node or a freed page fills whole starts from nothing.
+      const bool whole = piece.kind == 2 || (piece.kind == 1 && cache_.Find(piece.index)->node->reshaped);
+      if (!whole && !OriginalPage(piece.page, length, w.bytes, err)) return false;
     }
     Staged &w = staged_.back();
     if (piece.kind == 0) {

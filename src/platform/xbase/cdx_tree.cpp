@@ -326,8 +326,7 @@ bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
       n.keys.clear();
       n.recnos.clear();
       n.children.clear();
-      n.stored = 0;
-      n.maxRecno = 0;
+      RecountStored(n, n.pad);
       n.reshaped = true;
       Touch(n);
       return true;
