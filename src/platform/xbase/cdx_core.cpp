@@ -2,6 +2,7 @@
 
 #include "platform/xbase/cdx_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -243,8 +244,53 @@ bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
   return true;
 }
 
+// Keys added in order rewrite a tag's right edge, from the root to the last
+// leaf, with every change; kept in one run of pages it is written by one
+// system call. A scattered edge that a small change (a few keys a tag)
+// rewrites whole moves to a new run at the end of the file, when no free
+// page is waiting to be used first (its old pages go on the free chain, and
+// the left neighbour at each level points to it); the split of a right-most
+// node keeps it in place from then on (Tree::SplitOffLeft).
+void Core::GatherRightEdge(TreeRoot &root, size_t smallChange) {
+  if (pager.DirtyCount() > smallChange || !pager.NoFreePage()) return;
+  std::vector<std::shared_ptr<Node>> edge;
+  for (uint32_t off = root.root; edge.size() < 48;) {
+    auto n = pager.Cached(off);
+    if (!n || !n->dirty || n->Count() == 0) return;
+    edge.push_back(n);
+    if (n->leaf) break;
+    off = n->children.back();
+  }
+  if (edge.size() < 2 || !edge.back()->leaf) return;
+  std::vector<uint32_t> pages;
+  for (auto &n : edge) pages.push_back(n->offset);
+  std::sort(pages.begin(), pages.end());
+  if (pages.back() - pages.front() == (pages.size() - 1) * kPageSize) return;
+  std::vector<std::shared_ptr<Node>> left(edge.size());
+  std::string err;
+  for (size_t k = 0; k < edge.size(); ++k)
+    if (edge[k]->left != kNoPage && edge[k]->left != 0 && !(left[k] = pager.Get(edge[k]->left, root.shape, err)))
+      return;  // a neighbour that cannot be read: the edge stays where it is
+  uint32_t block = 0;
+  if (!pager.AllocateBlock(edge.size(), block, err)) return;
+  for (size_t k = 0; k < edge.size(); ++k) {
+    const uint32_t to = block + static_cast<uint32_t>(k) * kPageSize;
+    pager.Move(edge[k], to);
+    if (k > 0) edge[k - 1]->children.back() = to;
+    if (left[k]) {
+      left[k]->right = to;
+      pager.MarkDirty(*left[k]);
+    }
+  }
+  root.root = block;
+  root.rootDirty = true;
+}
+
 bool Core::Flush(std::string &err, bool repair) {
   if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
+  const size_t smallChange = 8 * (tags.size() + 1);
+  for (auto &t : tags)
+    if (!t->gone) GatherRightEdge(t->tree, smallChange);
   // The counter read by the last Load or Refresh is the file's: the caller
   // holds the index lock. The header goes first (see Pager::Stage).
   std::vector<Pager::Patch> patches(1);

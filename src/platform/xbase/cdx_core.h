@@ -56,6 +56,8 @@ public:
   bool Format(std::string &err);
 
 private:
+  // Moves a right edge the change rewrites whole into one run of pages.
+  void GatherRightEdge(TreeRoot &root, size_t smallChange);
   bool ReadDirectory(std::vector<std::unique_ptr<TagState>> &old, std::string &err);
   bool ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std::string &err);
   void Remember();

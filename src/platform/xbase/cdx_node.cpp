@@ -406,6 +406,21 @@ void MoveTail(Node &a, size_t from, Node &b, char pad) {
   a.dirty = b.dirty = a.reshaped = b.reshaped = true;
 }
 
+void MoveHead(Node &a, size_t count, Node &b, char pad) {
+  const size_t kl = a.keyLen;
+  b.keys.assign(a.keys, 0, count * kl);
+  b.recnos.assign(a.recnos.begin(), a.recnos.begin() + static_cast<std::ptrdiff_t>(count));
+  a.keys.erase(0, count * kl);
+  a.recnos.erase(a.recnos.begin(), a.recnos.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!a.leaf) {
+    b.children.assign(a.children.begin(), a.children.begin() + static_cast<std::ptrdiff_t>(count));
+    a.children.erase(a.children.begin(), a.children.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  RecountStored(a, pad);
+  RecountStored(b, pad);
+  a.dirty = b.dirty = a.reshaped = b.reshaped = true;
+}
+
 bool CanAppend(const Node &a, const Node &b) {
   size_t count = a.Count() + b.Count();
   if (!a.leaf) return count <= InteriorCapacity(a.keyLen);
@@ -450,6 +465,20 @@ size_t SplitPoint(const Node &n) {
     if (left <= kLeafSpace) longest = s;
   }
   return bestCost <= kLeafSpace ? best : std::min(best, longest);
+}
+
+size_t FillPoint(const Node &n) {
+  const size_t count = n.Count();
+  if (count < 2) return count;
+  if (!n.leaf) return std::min(InteriorCapacity(n.keyLen), count - 1);
+  const size_t k = LayoutFor(n.keyLen, MaxRecno(n)).bytes;
+  size_t used = 0, fill = 1;
+  for (size_t s = 0; s + 1 < count; ++s) {
+    used += k + LeafStoredBytes(s ? n.KeyAt(s - 1) : std::string_view(), n.KeyAt(s), n.pad);
+    if (used > kLeafSpace) break;
+    fill = s + 1;
+  }
+  return fill;
 }
 
 bool Underfull(const Node &n) {

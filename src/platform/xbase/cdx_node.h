@@ -112,6 +112,8 @@ void EraseEntry(Node &n, size_t i, char pad);
 void SetEntryKey(Node &n, size_t i, std::string_view key, uint32_t recno, char pad);
 // Moves entries [from, Count()) of a to the end of b (b after a in key order).
 void MoveTail(Node &a, size_t from, Node &b, char pad);
+// Moves entries [0, count) of a into the empty node b (b before a in key order).
+void MoveHead(Node &a, size_t count, Node &b, char pad);
 
 // Whether b's entries appended to a still fit one page.
 bool CanAppend(const Node &a, const Node &b);
@@ -119,6 +121,8 @@ bool CanAppend(const Node &a, const Node &b);
 void AppendNode(Node &a, const Node &b);
 // Where to cut an overfull node so that both halves fit and weigh about the same.
 size_t SplitPoint(const Node &n);
+// How many of the first entries one page takes, leaving at least one.
+size_t FillPoint(const Node &n);
 // Less than a third used: worth merging with a neighbour.
 bool Underfull(const Node &n);
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,31 @@ bool Pager::WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err
     p += n;
     off += static_cast<uint64_t>(n);
     len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Whole pages each: a kill leaves every page of the run old or new.
+bool Pager::WriteRun(size_t first, size_t count, std::string &err) {
+  constexpr size_t kMaxIov = 64;
+  while (count > 0) {
+    iovec iov[kMaxIov];
+    const size_t n = std::min(count, kMaxIov);
+    for (size_t k = 0; k < n; ++k) iov[k] = {staged_[first + k].bytes, kPageSize};
+    const ssize_t wrote = ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(staged_[first].offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      err = "cannot write index " + path_ + ": " + SystemReason(wrote < 0 ? errno : ENOSPC);
+      return false;
+    }
+    const size_t done = static_cast<size_t>(wrote) / kPageSize, part = static_cast<size_t>(wrote) % kPageSize;
+    if (part != 0) {  // a short write: the rest of that page on its own
+      const Staged &w = staged_[first + done];
+      if (!WriteRaw(w.offset + part, w.bytes + part, kPageSize - part, err)) return false;
+    }
+    const size_t step = done + (part != 0 ? 1 : 0);
+    first += step;
+    count -= step;
   }
   return true;
 }
@@ -222,6 +248,19 @@ void Pager::Release(const std::shared_ptr<Node> &node) {
   pendingFree_[node->offset] = freeHead_;
   takenFree_.erase(node->offset);  // free again: the chain may lead to it
   freeHead_ = node->offset;
+}
+
+void Pager::Move(const std::shared_ptr<Node> &node, uint32_t to) {
+  NodeCache::Slot *s = cache_.Find(node->offset);
+  if (s && s->node == node) cache_.Erase(*s);
+  pendingFree_[node->offset] = freeHead_;
+  takenFree_.erase(node->offset);
+  freeHead_ = node->offset;
+  node->offset = to;
+  node->listed = false;
+  node->reshaped = true;  // the new page holds nothing of it yet
+  cache_.Put(node);
+  MarkDirty(*node);
 }
 
 void Pager::MarkDirty(Node &n) {
@@ -351,10 +390,14 @@ bool Pager::Commit(const std::vector<Patch> &patches, bool repair, std::string &
     if (!journal_->Write(r, err)) return Abandon(false);
     platform::CrashPoint("cdx:journal-written");
   }
-  for (const Staged &w : staged_) {
-    if (!WriteRaw(w.offset, w.bytes, kPageSize, err)) return Abandon(journaled);
-    platform::CrashPoint("cdx:page-written");
-    images_.Put(w.offset, w.bytes);
+  for (size_t i = 0, run = 1; i < staged_.size(); i += run) {
+    for (run = 1; i + run < staged_.size() && staged_[i + run].offset == staged_[i].offset + run * kPageSize; ++run) {
+    }
+    if (!WriteRun(i, run, err)) return Abandon(journaled);
+    for (size_t k = i; k < i + run; ++k) {
+      platform::CrashPoint("cdx:page-written");
+      images_.Put(staged_[k].offset, staged_[k].bytes);
+    }
   }
   if (journaled && !journal_->Invalidate(err)) return Abandon(true);
   for (const Staged &w : staged_)

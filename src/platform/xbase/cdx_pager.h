@@ -107,6 +107,14 @@ public:
   std::shared_ptr<Node> Allocate(const KeyShape &shape, bool leaf, std::string &err);
   // Puts the node's page on the free chain.
   void Release(const std::shared_ptr<Node> &node);
+  // The cached node of a page, or null (never reads).
+  std::shared_ptr<Node> Cached(uint32_t off) {
+    NodeCache::Slot *s = cache_.Find(off);
+    return s ? s->node : nullptr;
+  }
+  // The node moves to page to (taken by AllocateBlock); its page goes on the
+  // free chain. The caller mends the pointers to it.
+  void Move(const std::shared_ptr<Node> &node, uint32_t to);
   // Contiguous pages at the end of the file (tag headers).
   bool AllocateBlock(size_t pages, uint32_t &off, std::string &err);
 
@@ -114,6 +122,9 @@ public:
   void SetFreeHead(uint32_t head) { freeHead_ = head; }
 
   bool HasDirty() const { return !dirtyList_.empty() || !pendingFree_.empty(); }
+  size_t DirtyCount() const { return dirtyList_.size(); }
+  // No free page to take: a new page grows the file.
+  bool NoFreePage() const { return (freeHead_ == 0 || freeHead_ == kNoPage) && pendingFree_.empty(); }
   // Makes the journal ready before a change writes anything (a folder that
   // refuses it refuses the change). Nothing when journals are off.
   bool PrepareChange(std::string &err);
@@ -161,6 +172,8 @@ private:
   bool Stage(const std::vector<Patch> &patches, uint64_t length, std::string &err);
   bool OriginalPage(uint32_t page, uint64_t length, unsigned char *out, std::string &err);
   bool WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err);
+  // Staged pages [first, first + count), one after another in the file, by one write.
+  bool WriteRun(size_t first, size_t count, std::string &err);
   bool Abandon(bool journaled);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();

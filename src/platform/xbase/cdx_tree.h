@@ -57,6 +57,7 @@ private:
   bool Rebalance(std::vector<Held> &path, bool shrinking, std::string &err);
   bool SettleRoot(std::shared_ptr<Node> root, std::string &err);
   bool Split(Node &n, std::shared_ptr<Node> &right, std::string &err);
+  bool SplitOffLeft(Node &n, std::shared_ptr<Node> &left, std::string &err);
   bool SplitChild(Node &parent, size_t j, std::shared_ptr<Node> n, std::string &err);
   bool TryMerge(Node &parent, size_t j, bool &merged, std::string &err);
   bool Unlink(Node &n, std::string &err);
