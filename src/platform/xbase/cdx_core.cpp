@@ -3,6 +3,7 @@
 #include "platform/xbase/cdx_bytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -253,19 +254,22 @@ bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
 // node keeps it in place from then on (Tree::SplitOffLeft).
 void Core::GatherRightEdge(TreeRoot &root, size_t smallChange) {
   if (pager.DirtyCount() > smallChange || !pager.NoFreePage()) return;
-  std::vector<std::shared_ptr<Node>> edge;
-  for (uint32_t off = root.root; edge.size() < 48;) {
+  // The common case, an edge already in one run, looks and allocates nothing.
+  constexpr size_t kMaxDepth = 48;
+  std::array<std::shared_ptr<Node>, kMaxDepth> nodes;
+  size_t depth = 0;
+  uint32_t low = kNoPage, high = 0;
+  for (uint32_t off = root.root; depth < kMaxDepth;) {
     auto n = pager.Cached(off);
     if (!n || !n->dirty || n->Count() == 0) return;
-    edge.push_back(n);
+    low = std::min(low, n->offset);
+    high = std::max(high, n->offset);
+    nodes[depth++] = n;
     if (n->leaf) break;
     off = n->children.back();
   }
-  if (edge.size() < 2 || !edge.back()->leaf) return;
-  std::vector<uint32_t> pages;
-  for (auto &n : edge) pages.push_back(n->offset);
-  std::sort(pages.begin(), pages.end());
-  if (pages.back() - pages.front() == (pages.size() - 1) * kPageSize) return;
+  if (depth < 2 || !nodes[depth - 1]->leaf || high - low == (depth - 1) * kPageSize) return;
+  std::vector<std::shared_ptr<Node>> edge(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(depth));
   std::vector<std::shared_ptr<Node>> left(edge.size());
   std::string err;
   for (size_t k = 0; k < edge.size(); ++k)

@@ -58,10 +58,13 @@ bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::s
 }
 
 bool Pager::StatSize(std::string &err) {
+  lengthFresh_ = false;
   if (!FileLength(fd_, size_)) {
     err = "cannot read the size of index " + path_ + ": " + SystemReason(errno);
     return false;
   }
+  lengthFresh_ = !HasDirty();
+  freshLength_ = size_;
   return true;
 }
 
@@ -96,6 +99,7 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
   }
   for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize)
     images_.Forget(static_cast<uint32_t>(page));
+  lengthFresh_ = false;
   return WriteRaw(off, buf, len, err);
 }
 
@@ -118,6 +122,7 @@ bool Pager::WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err
 // Whole pages each: a kill leaves every page of the run old or new.
 bool Pager::WriteRun(size_t first, size_t count, std::string &err) {
   constexpr size_t kMaxIov = 64;
+  if (count == 1) return WriteRaw(staged_[first].offset, staged_[first].bytes, kPageSize, err);
   while (count > 0) {
     iovec iov[kMaxIov];
     const size_t n = std::min(count, kMaxIov);
@@ -182,6 +187,7 @@ bool Pager::Regrow() {
   uint64_t length = 0;
   if (!FileLength(fd_, length) || length <= size_) return false;
   size_ = length;
+  lengthFresh_ = false;
   return true;
 }
 
@@ -295,13 +301,8 @@ bool Pager::OriginalPage(uint32_t page, uint64_t length, unsigned char *out, std
 // there). Each page starts from the file's bytes; the patches, the nodes and
 // the freed pages of the change are laid over it.
 bool Pager::Stage(const std::vector<Patch> &patches, uint64_t length, std::string &err) {
-  struct Piece {
-    uint32_t page;
-    uint32_t order;
-    int kind;  // 0 patch, 1 node, 2 freed page
-    uint32_t index;
-  };
-  std::vector<Piece> pieces;
+  std::vector<Piece> &pieces = pieces_;
+  pieces.clear();
   pieces.reserve(patches.size() + dirtyList_.size() + pendingFree_.size());
   uint32_t order = 0;
   for (uint32_t i = 0; i < patches.size(); ++i) pieces.push_back({patches[i].offset / kPageSize * kPageSize, order++, 0, i});
@@ -352,12 +353,13 @@ bool Pager::Commit(const std::vector<Patch> &patches, bool repair, std::string &
     Drop();
     return false;
   }
-  uint64_t length = 0;
-  if (!FileLength(fd_, length)) {
+  uint64_t length = freshLength_;
+  if (!lengthFresh_ && !FileLength(fd_, length)) {
     err = "cannot read the size of index " + path_ + ": " + SystemReason(errno);
     Drop();
     return false;
   }
+  lengthFresh_ = false;
   images_.Activate();
   if (!Stage(patches, length, err)) {
     Drop();
@@ -463,6 +465,7 @@ void Pager::Drop(const void *owner) {
     if (!owner || s.node->owner == owner) cache_.Erase(s);
   });
   if (!owner) {
+    lengthFresh_ = false;
     images_.Clear();  // another process may have written
     dirtyList_.clear();
     pendingFree_.clear();

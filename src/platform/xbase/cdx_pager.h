@@ -189,7 +189,18 @@ private:
   std::set<uint32_t> takenFree_;              // taken from the chain since the last write-back
   std::unique_ptr<Journal> journal_;
   bool stale_ = false;
+  // The file's length as StatSize read it under the write lock: a change that
+  // follows takes it for its original length (used once).
+  bool lengthFresh_ = false;
+  uint64_t freshLength_ = 0;
   uint64_t staleSum_ = 0;
+  struct Piece {
+    uint32_t page;
+    uint32_t order;
+    int kind;  // 0 patch, 1 node, 2 freed page
+    uint32_t index;
+  };
+  std::vector<Piece> pieces_;
   std::vector<Staged> staged_;
   JournalRecord record_;
   // The file's bytes of pages this handle read or wrote since the last

@@ -17,6 +17,18 @@ int Damaged(std::string &err, const std::string &what) {
 
 }  // namespace
 
+// The path of a change, kept between changes so that its memory is reused;
+// it holds its nodes only while the change runs.
+struct Tree::PathScratch {
+  std::vector<Held> &held;
+  PathScratch() : held(Pool()) { held.clear(); }
+  ~PathScratch() { held.clear(); }
+  static std::vector<Held> &Pool() {
+    thread_local std::vector<Held> pool;
+    return pool;
+  }
+};
+
 bool Tree::CreateRoot(std::string &err) {
   auto root = pager_.Allocate(t_.shape, true, err);
   if (!root) return false;
@@ -159,28 +171,28 @@ bool Tree::Insert(std::string_view key, uint32_t recno, bool unique, bool &chang
     uint32_t foundRecno = 0;
     if (r == 0 && Entry(p, found, foundRecno, err) && found == key) return true;
   }
-  std::vector<Held> path;
-  if (!DescendForChange(key, recno, path, err)) return false;
-  Node &leaf = *path.back().node;
-  size_t i = path.back().idx;
+  PathScratch path;
+  if (!DescendForChange(key, recno, path.held, err)) return false;
+  Node &leaf = *path.held.back().node;
+  size_t i = path.held.back().idx;
   if (i < leaf.Count() && CompareEntry(leaf, i, key, recno) == 0) return true;
   InsertEntry(leaf, i, key, recno, 0, leaf.pad);
   Touch(leaf);
   changed = true;
-  return Rebalance(path, false, err);
+  return Rebalance(path.held, false, err);
 }
 
 bool Tree::Remove(std::string_view key, uint32_t recno, bool &found, std::string &err) {
   found = false;
-  std::vector<Held> path;
-  if (!DescendForChange(key, recno, path, err)) return false;
-  Node &leaf = *path.back().node;
-  size_t i = path.back().idx;
+  PathScratch path;
+  if (!DescendForChange(key, recno, path.held, err)) return false;
+  Node &leaf = *path.held.back().node;
+  size_t i = path.held.back().idx;
   if (i >= leaf.Count() || CompareEntry(leaf, i, key, recno) != 0) return true;
   EraseEntry(leaf, i, leaf.pad);
   Touch(leaf);
   found = true;
-  return Rebalance(path, true, err);
+  return Rebalance(path.held, true, err);
 }
 
 void Tree::SetMax(Node &parent, size_t j, const Node &child) {

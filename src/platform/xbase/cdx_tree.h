@@ -49,6 +49,7 @@ private:
     std::shared_ptr<Node> node;
     size_t idx;
   };
+  struct PathScratch;
   template <class Choose>
   int Descend(Path &p, bool forward, Choose choose, std::string &err);
   int Settle(Path &p, bool forward, std::string &err);

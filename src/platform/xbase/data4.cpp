@@ -520,20 +520,20 @@ bool Data4::FlushRecord(std::string &err) {
     if (!dbf_->ReadRecord(recno_, onFile, err)) return failed(err);
     stored_ = std::move(onFile);
   }
-  struct Change {
-    const TagState *tag;
-    bool oldIn, newIn;
-    std::string oldKey, newKey;
-  };
-  std::vector<Change> changes;
+  // Kept between writes, so that its memory and its keys' are reused.
+  std::vector<KeyChange> &changes = changes_;
+  changes.resize(tags_.size());
+  size_t changed = 0;
   for (const TagState &t : tags_) {
-    Change c{&t, false, false, {}, {}};
+    KeyChange &c = changes[changed];
+    c.tag = &t;
     c.oldIn = indexed_ && KeyFor(t, stored_, recno_, c.oldKey);
     c.newIn = KeyFor(t, rec_, recno_, c.newKey);
-    if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
+    if (c.oldIn != c.newIn || c.oldKey != c.newKey) ++changed;
   }
+  changes.resize(changed);
   if (indexed && !changes.empty() && !cdx_->PrepareChange(err)) return failed(err);
-  for (const Change &c : changes) {
+  for (const KeyChange &c : changes) {
     if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
     if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) return failed(err);
   }

@@ -171,6 +171,12 @@ private:
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
   off_t flushLock_ = -1;  // the record lock a write took for itself, while held
+  struct KeyChange {
+    const TagState *tag = nullptr;
+    bool oldIn = false, newIn = false;
+    std::string oldKey, newKey;
+  };
+  std::vector<KeyChange> changes_;
   bool repairNoted_ = false;
 };
 
