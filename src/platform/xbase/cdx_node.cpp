@@ -487,7 +487,7 @@ bool Underfull(const Node &n) {
 
 bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
                 std::string &err) {
-  out = Node{};
+  out.Reset();
   out.offset = offset;
   out.owner = shape.owner;
   out.keyLen = shape.keyLen;

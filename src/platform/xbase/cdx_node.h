@@ -51,6 +51,24 @@ struct Node {
   mutable std::vector<uint8_t> trails, dups;
   uint32_t maxRecno = 0;           // leaf only: decides the entry width
 
+  // Empty, as a new node, but keeps the memory of its buffers for reuse.
+  void Reset() {
+    offset = 0;
+    owner = nullptr;
+    keyLen = 0;
+    pad = ' ';
+    leaf = true;
+    root = dirty = listed = reshaped = false;
+    left = right = kNoPage;
+    keys.clear();
+    recnos.clear();
+    children.clear();
+    stored = 0;
+    trails.clear();
+    dups.clear();
+    maxRecno = 0;
+  }
+
   size_t Count() const { return recnos.size(); }
   std::string_view KeyAt(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
   // Memory the cache charges for this node.

@@ -154,13 +154,12 @@ std::shared_ptr<Node> Pager::Get(uint32_t off, const KeyShape &shape, std::strin
     s->referenced = true;
     return s->node;
   }
-  auto node = std::make_shared<Node>();
+  auto node = SpareNode();
   // Readers do not re-read the size on every refresh: a page that lies, or
   // points, past the size known here is tried once more against the file as
   // it is now.
   if (!ReadNode(off, shape, *node, err)) {
     if (!Regrow()) return nullptr;
-    node = std::make_shared<Node>();
     if (!ReadNode(off, shape, *node, err)) return nullptr;
   }
   Admit(node);
@@ -485,8 +484,18 @@ void Pager::Evict() {
     NodeCache::Slot *victim =
         cache_.NextVictim(4096, [](NodeCache::Slot &s) { return s.node.use_count() == 1 && !s.node->dirty; });
     if (!victim) return;
+    std::shared_ptr<Node> gone = victim->node;
     cache_.Erase(*victim);
+    if (spare_.size() < kSpareNodes) spare_.push_back(std::move(gone));
   }
+}
+
+// A node for a page read: one an eviction let go, with its buffers, or new.
+std::shared_ptr<Node> Pager::SpareNode() {
+  if (spare_.empty()) return std::make_shared<Node>();
+  std::shared_ptr<Node> n = std::move(spare_.back());
+  spare_.pop_back();
+  return n;
 }
 
 }  // namespace xbase::cdx

@@ -177,6 +177,11 @@ private:
   bool Abandon(bool journaled);
   void Admit(const std::shared_ptr<Node> &n);
   void Evict();
+  std::shared_ptr<Node> SpareNode();
+  // Evicted nodes kept for the next reads, so that a cache at its bound does
+  // not allocate and free the buffers of a node for every page it reads.
+  static constexpr size_t kSpareNodes = 32;
+  std::vector<std::shared_ptr<Node>> spare_;
 
   int fd_ = -1;
   bool readOnly_ = false;
