@@ -278,7 +278,15 @@ void EncodeLeaf(const Node &n, char pad, bool dense, unsigned char *page) {
 
 }  // namespace
 
+// The keys of a node not looked at lately are far from the processor: all
+// their lines are asked for at once, before the search waits on each in turn.
+static void PrefetchKeys(const Node &n) {
+  const char *k = n.keys.data();
+  for (size_t at = 0; at < n.keys.size(); at += 64) __builtin_prefetch(k + at);
+}
+
 size_t LowerBound(const Node &n, std::string_view key, uint32_t recno) {
+  PrefetchKeys(n);
   size_t lo = 0, hi = n.Count();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
@@ -291,6 +299,7 @@ size_t LowerBound(const Node &n, std::string_view key, uint32_t recno) {
 }
 
 size_t UpperBoundKey(const Node &n, std::string_view key) {
+  PrefetchKeys(n);
   size_t lo = 0, hi = n.Count();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
