@@ -551,8 +551,30 @@ bool Data4::FlushRecord(std::string &err) {
     }
     UnlockIndex();
   }
-  ReleaseAppendLock();
+  if (appended) {
+    KeepWrittenAppendLock();
+  } else {
+    ReleaseAppendLock();
+  }
   return true;
+}
+
+// An appended record's first values are written: its lock may go now. It
+// goes with the next append's header lock, by one call (an append after an
+// append is the common case), or when the handle next leaves its record.
+void Data4::KeepWrittenAppendLock() {
+  if (appendLock_ != 0 && !locks_.count(appendLock_)) {
+    writtenLock_ = appendLockOffset_;
+    writtenRecno_ = appendLock_;
+  }
+  appendLock_ = 0;
+}
+
+void Data4::ReleaseWrittenLock() {
+  if (writtenLock_ < 0) return;
+  UnlockByte(dbf_->Fd(), writtenLock_);
+  writtenLock_ = -1;
+  writtenRecno_ = 0;
 }
 
 // Puts the record back as the file held it before this flush wrote it.
@@ -578,12 +600,13 @@ void Data4::TakeBackAppend() {
   if (gone) NoRecord();
 }
 
-void Data4::Leave() {
+void Data4::Leave(bool keepWrittenLock) {
   std::string err;
   if (!FlushRecord(err)) {
     SetError(err);
     LogEngineError(err);
   }
+  if (!keepWrittenLock) ReleaseWrittenLock();
   FlushPeers();
 }
 
@@ -619,13 +642,17 @@ void Data4::ReleaseAppendLock() {
 bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (busy) *busy = false;
   if (!Writable(err)) return false;
-  Leave();
+  Leave(true);
   // The record's keys will need the index: without its journal, or while its
   // tags wait for a check, nothing is appended.
   if (cdx_ && !tags_.empty()) {
-    if (cdx_->StaleJournal() && !RepairIndex(err)) return false;
+    if (cdx_->StaleJournal() && !RepairIndex(err)) {
+      ReleaseWrittenLock();
+      return false;
+    }
     if (!cdx_->PrepareChange(err)) {
       err = dbf_->Path() + ": " + err;
+      ReleaseWrittenLock();
       return false;
     }
   }
@@ -633,8 +660,20 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (!LockByte(dbf_->Fd(), scheme.Header(), true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
     if (busy) *busy = true;
+    ReleaseWrittenLock();
     return false;
   }
+  // The header's lock and the last appended record's go by one call.
+  auto unlockHeader = [&] {
+    if (writtenLock_ < 0) return UnlockByte(dbf_->Fd(), scheme.Header());
+    const off_t low = std::min(writtenLock_, scheme.Header()), high = std::max(writtenLock_, scheme.Header());
+    std::vector<off_t> keep;
+    for (auto [recno, at] : locks_) keep.push_back(at);
+    if (appendLock_ != 0) keep.push_back(appendLockOffset_);
+    UnlockRangeKeeping(dbf_->Fd(), low, high - low + 1, std::move(keep));
+    writtenLock_ = -1;
+    writtenRecno_ = 0;
+  };
   // The new record is locked too, as the other programs lock it: a lock on
   // the whole table held elsewhere covers it and stops the append.
   uint64_t length = 0;
@@ -642,7 +681,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   const uint32_t next = count + 1;
   const off_t nextLock = scheme.Record(next);
   if (!locks_.count(next) && !LockByte(dbf_->Fd(), nextLock, true)) {
-    UnlockByte(dbf_->Fd(), scheme.Header());
+    unlockHeader();
     err = dbf_->Path() + ": the new record is locked by another program";
     if (busy) *busy = true;
     return false;
@@ -660,7 +699,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   reserved[0] = '*';
   uint32_t n = 0;
   const bool ok = dbf_->AppendRecord(reserved, count, length, n, err);
-  UnlockByte(dbf_->Fd(), scheme.Header());
+  unlockHeader();
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
   CrashPoint("append:reserved");
@@ -706,6 +745,7 @@ bool Data4::UnlockAll() {
     LogEngineError(err);
   }
   ReleaseAppendLock();
+  ReleaseWrittenLock();
   for (auto [recno, at] : locks_) UnlockByte(dbf_->Fd(), at);
   locks_.clear();
   return ok;

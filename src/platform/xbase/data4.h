@@ -130,7 +130,7 @@ private:
   void TakeBackAppend();
   // Before a move: writes this handle's pending change and those of the other
   // handles of the table in this process; a failure is reported and logged.
-  void Leave();
+  void Leave(bool keepWrittenLock = false);
   void FlushPeers();
   // The tag's key of rec; false when the FOR filter leaves the record out.
   bool KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, std::string &key,
@@ -145,8 +145,12 @@ private:
   void UnlockIndex();
   LockScheme Scheme() const;
   // The lock of the record being written: held already, or taken for the write.
-  bool HoldsRecord(uint32_t recno) const { return locks_.count(recno) || appendLock_ == recno; }
+  bool HoldsRecord(uint32_t recno) const {
+    return locks_.count(recno) || appendLock_ == recno || (writtenRecno_ == recno && recno != 0);
+  }
   void ReleaseAppendLock();
+  void KeepWrittenAppendLock();
+  void ReleaseWrittenLock();
   int FromCursor(int r);
   int Reposition();
 
@@ -171,6 +175,8 @@ private:
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
   off_t flushLock_ = -1;  // the record lock a write took for itself, while held
+  off_t writtenLock_ = -1;  // the lock of an appended record already written, still held
+  uint32_t writtenRecno_ = 0;
   struct KeyChange {
     const TagState *tag = nullptr;
     bool oldIn = false, newIn = false;

@@ -15,6 +15,7 @@ std::vector<off_t> Data4::HeldLocks() const {
   for (auto [recno, at] : locks_) held.push_back(at);
   if (appendLock_ != 0) held.push_back(appendLockOffset_);
   if (flushLock_ >= 0) held.push_back(flushLock_);
+  if (writtenLock_ >= 0) held.push_back(writtenLock_);
   return held;
 }
 
