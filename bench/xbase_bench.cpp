@@ -1,7 +1,9 @@
 // The data engine beside SQLite on a 1,000,000-record table with a 10-character,
 // a numeric and a date index: exact seek, append with every index kept, and an
-// open-seek-read-close cycle. Prints engine/SQLite ratios at the end.
+// open-seek-read-close cycle. Prints engine/SQLite ratios at the end (of the
+// medians when repeated: on a shared machine, repeat them interleaved).
 //   xbase_bench [--rows=N] [google benchmark flags]
+//   xbase_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -195,10 +197,13 @@ void BM_OpenSeekClose_SQLite(benchmark::State &state) {
   }
 }
 
+// Each append benchmark goes on with new rows where its last repetition
+// stopped, so that repetitions (--benchmark_repetitions) measure the same work.
 void BM_Append_Engine(benchmark::State &state) {
   CODE4 db = OpenData();
   DATA4 t = mOpen(db, TablePath(), "KEY");
-  long i = gRows;
+  static long next = gRows;
+  long &i = next;
   for (auto _ : state) {
     if (d4appendBlank(t) != r4success) state.SkipWithError("append failed");
     replace(t, "KEY", KeyOf(i));
@@ -210,8 +215,8 @@ void BM_Append_Engine(benchmark::State &state) {
   CloseData(db);
 }
 
-// One insert per iteration, from row number i on.
-void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
+// One insert per iteration, from row number i on (i ends past the last).
+void InsertEach(benchmark::State &state, sqlite3 *db, long &i) {
   sqlite3_stmt *ins;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
   for (auto _ : state) {
@@ -228,8 +233,9 @@ void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
 
 void BM_Append_SQLite(benchmark::State &state) {
   sqlite3 *db = OpenSqlite();
+  static long next = gRows;
   Exec(db, "BEGIN");
-  InsertEach(state, db, gRows);
+  InsertEach(state, db, next);
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -239,7 +245,8 @@ void BM_Append_SQLite(benchmark::State &state) {
 void BM_Append_SQLiteAutocommitWal(benchmark::State &state) {
   sqlite3 *db = OpenSqlite();
   Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
-  InsertEach(state, db, 2 * gRows);
+  static long next = 2 * gRows;
+  InsertEach(state, db, next);
   Exec(db, "PRAGMA journal_mode=DELETE");  // the other cases keep their rollback journal
   sqlite3_close(db);
 }

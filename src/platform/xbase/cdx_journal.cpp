@@ -51,7 +51,6 @@ uint64_t Checksum(const unsigned char *p, size_t len) {
     b = (b ^ Word(p + i + 8)) * kOdd;
     c = (c ^ Word(p + i + 16)) * kOdd;
     d = (d ^ Word(p + i + 24)) * kOdd;
-    a ^= a >> 29, b ^= b >> 29, c ^= c >> 29, d ^= d >> 29;
   }
   for (; i + 8 <= len; i += 8) a = Mix(a, Word(p + i));
   uint64_t tail = 0;

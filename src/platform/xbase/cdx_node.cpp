@@ -190,7 +190,7 @@ bool DecodeInterior(const unsigned char *page, const KeyShape &shape, uint64_t f
   return true;
 }
 
-bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std::string &err) {
+bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, bool measure, std::string &err) {
   size_t n = Get16(page + 2);
   unsigned rb = page[20], db = page[21], tb = page[22], k = page[23];
   if (k < 1 || k > 8 || rb < 1 || db > 8 || tb > 8 || rb + db + tb > 8 * k)
@@ -209,6 +209,14 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
   const size_t tableEnd = kLeafHeader + n * k;
   size_t pos = kPageSize;
   uint32_t maxRecno = 0;
+  // Our own sharing of each entry, for a node that is to change (Measure):
+  // mostly the page's own counts, seen from a byte or two.
+  if (measure) {
+    out.trails.resize(n);
+    out.dups.resize(n);
+  }
+  uint8_t *trails = out.trails.data(), *dups = out.dups.data();
+  size_t stored = 0, prevKeep = 0;
   const unsigned char *e = page + kLeafHeader;
   for (size_t i = 0; i < n; ++i, e += k) {
     const uint64_t v = LoadEntry(e, k, page + kPageSize);
@@ -220,10 +228,25 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     if (pos < tableEnd + len) return Fail(err, out.offset, "key data overlaps the entry table");
     pos -= len;
     char *dst = keys + i * kl;
-    CopyBytes(dst, dst - kl, dup);  // (dup is 0 for the first entry)
+    if (dup > 0) CopyBytes(dst, dst - kl, dup);
     CopyBytes(dst + dup, page + pos, len);
     for (size_t t = dup + len; t < kl; ++t) dst[t] = pad;
     recnos[i] = static_cast<uint32_t>(rec);
+    if (measure) {
+      const size_t ourTrail = dup + len > 0 && dst[dup + len - 1] == pad ? TrailCount(dst, kl, pad) : trail;
+      const size_t keep = kl - ourTrail;
+      size_t ourDup = 0;
+      if (i > 0) {
+        const size_t limit = std::min(prevKeep, keep);
+        if (dup >= limit) ourDup = limit;
+        else if (dst[dup] != dst[dup - kl]) ourDup = dup;
+        else ourDup = CommonPrefix(dst - kl, dst, limit, kl);
+      }
+      trails[i] = static_cast<uint8_t>(ourTrail);
+      dups[i] = static_cast<uint8_t>(ourDup);
+      stored += keep - ourDup;
+      prevKeep = keep;
+    }
     // The first dup bytes are the previous key's: the order shows after them.
     if (i > 0) {
       const int c = CompareKeys(dst - kl + dup, dst + dup, kl - dup);
@@ -232,7 +255,7 @@ bool DecodeLeaf(const unsigned char *page, const KeyShape &shape, Node &out, std
     maxRecno = std::max(maxRecno, recnos[i]);
   }
   out.maxRecno = maxRecno;
-  out.stored = kUnknownStored;
+  out.stored = measure ? stored : kUnknownStored;
   return true;
 }
 
@@ -495,7 +518,7 @@ bool Underfull(const Node &n) {
 }
 
 bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
-                std::string &err) {
+                std::string &err, bool measure) {
   out.Reset();
   out.offset = offset;
   out.owner = shape.owner;
@@ -507,7 +530,7 @@ bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shap
   out.root = (attr & 1) != 0;
   out.left = Get32(page + 4);
   out.right = Get32(page + 8);
-  return out.leaf ? DecodeLeaf(page, shape, out, err) : DecodeInterior(page, shape, fileSize, out, err);
+  return out.leaf ? DecodeLeaf(page, shape, out, measure, err) : DecodeInterior(page, shape, fileSize, out, err);
 }
 
 void EncodeNodeHeader(const Node &n, unsigned char *page) {

@@ -145,8 +145,9 @@ size_t FillPoint(const Node &n);
 bool Underfull(const Node &n);
 
 // Checks and unpacks a 512-byte page. fileSize bounds the child pointers.
+// measure: also work out what an encode needs (the node is to change).
 bool DecodeNode(const unsigned char *page, uint32_t offset, const KeyShape &shape, uint64_t fileSize, Node &out,
-                std::string &err);
+                std::string &err, bool measure = false);
 // The whole page: leaves in our sharing while it fits, else (or when dense)
 // in the denser one; false, with nothing worth writing, when neither fits.
 bool EncodeNode(const Node &n, char pad, unsigned char *page, bool dense = false);

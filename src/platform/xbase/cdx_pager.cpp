@@ -174,7 +174,7 @@ bool Pager::ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::strin
   unsigned char page[kPageSize];
   if (!ReadAt(off, page, kPageSize, err)) return false;
   images_.Put(off, page);
-  if (!DecodeNode(page, off, shape, size_, node, err)) {
+  if (!DecodeNode(page, off, shape, size_, node, err, images_.Active())) {
     err = "index " + path_ + ": " + err;
     return false;
   }
