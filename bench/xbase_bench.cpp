@@ -40,7 +40,11 @@ std::string DateOf(long i) {
 std::string TablePath() { return gDir + "/BENCH"; }
 std::string SqlitePath() { return gDir + "/bench.sqlite"; }
 
-// The table's records are written in one go; the tags are then built by the engine.
+// The table's records are written one by one through a stdio buffer, as a
+// table grown by writes is (one write of the whole file would leave it in the
+// system's large page-cache pieces, which make every later small write into
+// them dearer, and SQLite's file is written a page at a time); the tags are
+// then built by the engine.
 void BuildTable() {
   std::string err;
   const std::string dbf = TablePath() + ".DBF";
@@ -57,6 +61,9 @@ void BuildTable() {
     return s;
   }();
   file.pop_back();  // the end mark comes after the records
+  for (int b = 0; b < 4; ++b) file[4 + b] = static_cast<char>((gRows >> (8 * b)) & 0xFF);
+  FILE *f = std::fopen(dbf.c_str(), "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
   const unsigned recLen = 1 + 10 + 10 + 8 + 20;
   std::string rec(recLen, ' ');
   for (long i = 0; i < gRows; ++i) {
@@ -65,12 +72,9 @@ void BuildTable() {
     std::snprintf(num, sizeof num, "%10ld", i);
     rec.replace(11, 10, num);
     rec.replace(21, 8, DateOf(i));
-    file += rec;
+    std::fwrite(rec.data(), 1, rec.size(), f);
   }
-  file += '\x1A';
-  for (int b = 0; b < 4; ++b) file[4 + b] = static_cast<char>((gRows >> (8 * b)) & 0xFF);
-  FILE *f = std::fopen(dbf.c_str(), "wb");
-  std::fwrite(file.data(), 1, file.size(), f);
+  std::fputc('\x1A', f);
   std::fclose(f);
   CODE4 db = OpenData();
   DATA4 t = mOpen(db, TablePath(), nullptr);
