@@ -126,21 +126,32 @@ private:
   std::shared_ptr<Core> core_;
 };
 
-// A valid journal at open: its writer was killed, or is still writing (then
-// the lock is not had, and the first Refresh under a lock looks again). The
-// file is read without the lock: a writer may be killed after this look, so
-// the first Refresh under a lock looks at the journal once more.
-bool RecoverAtOpen(Core &core, std::string &err) {
-  core.unchecked = true;
-  if (!core.pager.HotJournal()) return true;
+// At open the file is read under the index's shared lock when that is free
+// at once, after a look at the journal: a change a killed writer left is
+// rolled back first (or its journal found stale), and no change is under way
+// while the file is read. With the lock held elsewhere (a change under way)
+// the file is read without it, and the first Refresh under a lock looks at
+// the journal again.
+bool LoadAtOpen(Core &core, std::string &err) {
   const int fd = core.pager.Fd();
-  if (!LockByte(fd, kHeaderLockOffset, true)) {
-    core.reload = true;
-    return true;
+  const bool shared = TryLockByte(fd, kHeaderLockOffset, false);
+  bool ok = true;
+  if (core.pager.HotJournal()) {
+    if (LockByte(fd, kHeaderLockOffset, true)) {
+      Verdict verdict = Verdict::None;
+      ok = core.pager.RecoverHot(verdict, err);
+      if (shared) {
+        LockByte(fd, kHeaderLockOffset, false);  // back to shared: never waits
+      } else {
+        UnlockByte(fd, kHeaderLockOffset);
+      }
+    } else {
+      core.reload = true;
+    }
   }
-  Verdict verdict = Verdict::None;
-  const bool ok = core.pager.RecoverHot(verdict, err);
-  UnlockByte(fd, kHeaderLockOffset);
+  ok = ok && core.Load(err);
+  core.unchecked = !shared;
+  if (shared) UnlockByte(fd, kHeaderLockOffset);
   return ok;
 }
 
@@ -148,8 +159,7 @@ bool RecoverAtOpen(Core &core, std::string &err) {
 
 std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
   auto core = std::make_shared<Core>();
-  if (!core->pager.OpenFile(path, readOnly, false, err) || !RecoverAtOpen(*core, err) || !core->Load(err))
-    return nullptr;
+  if (!core->pager.OpenFile(path, readOnly, false, err) || !LoadAtOpen(*core, err)) return nullptr;
   return std::make_unique<CdxFileImpl>(std::move(core));
 }
 

@@ -52,26 +52,29 @@ namespace xbase::cdx {
 // that lost its slot is read again.
 class PageImages {
 public:
-  bool Active() const { return !slots_.empty(); }
-  void Activate() { slots_.resize(kSlots); }
+  bool Active() const { return slots_ != nullptr; }
+  void Activate() {
+    if (!slots_) slots_.reset(new Slot[kSlots]);  // (the bytes are not cleared: empty slots have no key)
+  }
   const unsigned char *Find(uint32_t off) const {
-    if (slots_.empty()) return nullptr;
+    if (!slots_) return nullptr;
     const Slot &s = slots_[(off / kPageSize) % kSlots];
     return s.key == off / kPageSize + 1 ? s.bytes : nullptr;
   }
   void Put(uint32_t off, const unsigned char *bytes) {
-    if (slots_.empty()) return;
+    if (!slots_) return;
     Slot &s = slots_[(off / kPageSize) % kSlots];
     s.key = off / kPageSize + 1;
     std::memcpy(s.bytes, bytes, kPageSize);
   }
   void Forget(uint32_t off) {
-    if (slots_.empty()) return;
+    if (!slots_) return;
     Slot &s = slots_[(off / kPageSize) % kSlots];
     if (s.key == off / kPageSize + 1) s.key = 0;
   }
   void Clear() {
-    for (Slot &s : slots_) s.key = 0;
+    if (slots_)
+      for (size_t i = 0; i < kSlots; ++i) slots_[i].key = 0;
   }
 
 private:
@@ -80,7 +83,7 @@ private:
     uint32_t key = 0;  // page number + 1; 0 empty
     unsigned char bytes[kPageSize];
   };
-  std::vector<Slot> slots_;
+  std::unique_ptr<Slot[]> slots_;
 };
 
 class Pager {

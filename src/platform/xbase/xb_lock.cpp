@@ -25,6 +25,7 @@ bool TryLock(int fd, off_t offset, short type, off_t length = 1) {
   }
   return true;
 }
+
 bool LockWithin(int fd, off_t offset, off_t length, short type) {
   if (fd < 0) return false;
   if (TryLock(fd, offset, type, length)) return true;
@@ -47,6 +48,10 @@ int LockWaitMs() { return gLockWaitMs; }
 
 bool LockByte(int fd, off_t offset, bool exclusive) { return LockWithin(fd, offset, 1, exclusive ? F_WRLCK : F_RDLCK); }
 
+bool TryLockByte(int fd, off_t offset, bool exclusive) {
+  return fd >= 0 && TryLock(fd, offset, exclusive ? F_WRLCK : F_RDLCK);
+}
+
 bool LockRange(int fd, off_t start, off_t length) { return LockWithin(fd, start, length, F_WRLCK); }
 
 void UnlockRangeKeeping(int fd, off_t start, off_t length, std::vector<off_t> keep) {
@@ -60,6 +65,7 @@ void UnlockRangeKeeping(int fd, off_t start, off_t length, std::vector<off_t> ke
   }
   if (from < start + length) TryLock(fd, from, F_UNLCK, start + length - from);
 }
+
 void UnlockByte(int fd, off_t offset) {
   if (fd < 0) return;
   TryLock(fd, offset, F_UNLCK);

@@ -46,6 +46,8 @@ private:
 
 // Takes a one-byte lock, retrying until the lock wait has passed.
 bool LockByte(int fd, off_t offset, bool exclusive);
+// Takes it only when it is free now.
+bool TryLockByte(int fd, off_t offset, bool exclusive);
 void UnlockByte(int fd, off_t offset);
 // A write lock on [start, start + length) (a table's file lock), within the
 // lock wait. Locks of one open file merge: the one-byte locks the handle
