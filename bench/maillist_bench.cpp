@@ -1,8 +1,10 @@
 // A mailing-list run over a 10,000-line MLS file, auto-printed, into a fresh
 // installation and into one whose SHIPMENT and PACKAGE tables already hold
 // 200,000 shipments: time per record and the ratio of the two (the cost of a
-// record must not grow with the host's history; goal at most 1.5).
-//   maillist_bench [--records=N] [--history=N] [google benchmark flags]
+// record must not grow with the host's history; goal at most 1.5). With
+// --children=1 every record is a consolidation child to Buffalo: the first
+// opens the port's consolidation and every later one joins it.
+//   maillist_bench [--records=N] [--history=N] [--children=1] [google benchmark flags]
 #include "bench_support.h"
 #include "orders/maillist.h"
 #include "shipments/shipment_persistence.h"
@@ -12,6 +14,18 @@ namespace {
 namespace fs = std::filesystem;
 
 long gRecords = 10000;
+long gChildren = 0;
+
+// The zip table of the zone charts, with the express service reaching
+// Buffalo, for the consolidation children.
+void AddExpressToBuffalo(const std::string &dir) {
+  bench::LayFixture("zones", dir, [](const fs::path &file) { return file.stem() == "USZIP"; });
+  DATA4 zips = mOpen(bench::Engine(), dir + "\\ZNRT\\USZIP", nullptr);
+  if (!zips || d4appendBlank(zips) != 0 || !replace(zips, "ZIP_CODE", "14201") || !replace(zips, "STATE_CODE", "NY") ||
+      !replace(zips, "XPR", "T"))
+    bench::Fail("cannot add Buffalo to the zip table of " + dir);
+  d4close(zips);
+}
 
 // The complete installation (its reference tables as the rules need them)
 // with the default-shipment tables and the mailing-list customers, and a
@@ -21,6 +35,7 @@ std::string BuildHost(const std::string &name) {
   bench::LayFixture("persist/host", dir, [](const fs::path &file) { return file.stem().string().rfind("DEF", 0) == 0; });
   bench::LayFixture("maillist/host", dir, [](const fs::path &file) { return *file.begin() != "ZNRT"; });
   fs::copy_file(dir + "/DEFAULT.DBF", dir + "/DEFAULT.SHP");
+  if (gChildren) AddExpressToBuffalo(dir);
   return dir;
 }
 
@@ -53,6 +68,15 @@ void SaveDefault(const std::string &dir) {
   FillMainShipper(s.BillToParty);
   s.BillToParty.ShipperId.clear();
   s.ShipToParty.Country = "CA";
+  if (gChildren) {
+    // What the carrier's rules want of a child: customs texts and a duties payer.
+    s.RLX = 1;
+    s.srv_lvl = "01";
+    s.customs_d = "PRINTED BOOKS";
+    s.invoice_no = "INV-1";
+    s.curr_type = "CAD";
+    s.DutyPayerParty = s.BillToParty;
+  }
   auto p = std::make_unique<TPackage>();
   p->SHIPMENTID = 50;
   p->WGT = 2;
@@ -60,12 +84,27 @@ void SaveDefault(const std::string &dir) {
   if (!SaveShipment(s, dir + "\\", "DEFSHIP", "DEFPACK", "DEFDNGR", "DEFINV")) bench::Fail("cannot save the default");
 }
 
+// Customers in Toronto, or consolidation children in Buffalo with an
+// importer of their own as sold-to.
 void WriteList(const std::string &path) {
   std::ofstream out(path, std::ios::binary);
-  for (long i = 0; i < gRecords; ++i)
-    out << "M,4,C" << i % 500 << ",A" << i % 500 << ",Receiver " << i % 500
-        << ",Ann,6135550100,,1 Main St,,,M5V 2T6,Toronto,ON,,,,,,,,,,,,,,,P/P,CA,11,,,,,,,,,,,,,,,REF-" << i
-        << ",\r\n";
+  for (long i = 0; i < gRecords; ++i) {
+    const std::string c = std::to_string(i % 500);
+    const std::string destination = gChildren ? "14201,Buffalo,NY" : "M5V 2T6,Toronto,ON";
+    const std::string soldTo = gChildren ? "S" + c + ",IMP" + c + ",Sold " + c + ",,,,1 Sold St,,,14202,Buffalo,NY,"
+                                         : std::string(12, ',');
+    out << "M,4,C" << c << ",A" << c << ",Receiver " << c << ",Ann,6135550100,,1 Main St,,," << destination << ",,"
+        << soldTo << ",P/P," << (gChildren ? "US,01" : "CA,11") << std::string(13, ',') << ",REF-" << i << ",\r\n";
+  }
+}
+
+// Consolidations recorded in CONSOL.
+long Consolidations(const std::string &dir) {
+  DATA4 consol = mOpen(bench::Engine(), dir + "\\CONSOL", nullptr);
+  long n = 0;
+  for (int rc = d4top(consol); rc == r4success; rc = d4skip(consol, 1)) ++n;
+  d4close(consol);
+  return n;
 }
 
 void BM_MailList(benchmark::State &state) {
@@ -94,6 +133,7 @@ void BM_MailList(benchmark::State &state) {
     if (processed != gRecords || errors != 0)
       bench::Fail("the run did not take every record: " + std::to_string(processed) + " processed, " +
            std::to_string(errors) + " errors");
+    if (gChildren && Consolidations(dir) != 1) bench::Fail("the children did not join one consolidation");
     SystemSettings = nullptr;
     settings.reset();
     state.ResumeTiming();
@@ -106,6 +146,7 @@ void BM_MailList(benchmark::State &state) {
 BENCHMARK(BM_MailList)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
-  bench::RunWithRatio(argc, argv, "maillist_bench", "record", &gRecords);
+  std::vector<char *> args = bench::TakeOptions(argc, argv, {{"--children=", &gChildren}});
+  bench::RunWithRatio(static_cast<int>(args.size()), args.data(), "maillist_bench", "record", &gRecords);
   return 0;
 }

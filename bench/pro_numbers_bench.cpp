@@ -1,7 +1,9 @@
 // PRO numbers over a TRUCK table of a long history (the host keeps no index
-// on it, so it is walked from its last row back): the proposal, check and
-// commit of a shipment whose PRO number was opened lately, of one whose PRO
-// number is the table's first row, and of one that opens a new PRO number.
+// on it, so it is walked in record order): the proposal, check and commit of
+// one order, in milliseconds, for an order that opens a new PRO number (every
+// walk goes through the whole table), one whose PRO number is the table's
+// first row (its lane is found only there), and one whose PRO number is the
+// newest (its first row is the table's last).
 //   pro_numbers_bench [--rows=N] [google benchmark flags]
 #include "bench_support.h"
 #include "rules/pro_numbers.h"
@@ -63,8 +65,8 @@ void ProRoad(benchmark::State &state, const char *currency) {
   for (auto _ : state) ProposeCheckCommit(currency, "BRK1", "US");
 }
 
-void BM_RecentPro(benchmark::State &state) { ProRoad(state, "CAD"); }
-void BM_FirstRowPro(benchmark::State &state) { ProRoad(state, "USD"); }
+void BM_NewestPro(benchmark::State &state) { ProRoad(state, "CAD"); }
+void BM_RowOnePro(benchmark::State &state) { ProRoad(state, "USD"); }
 // Each iteration's currency is new, so each opens a PRO number.
 void BM_NewPro(benchmark::State &state) {
   static int n = 0;
@@ -77,8 +79,9 @@ void BM_NewPro(benchmark::State &state) {
   }
 }
 
-BENCHMARK(BM_RecentPro)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FirstRowPro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowOnePro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewestPro)->Unit(benchmark::kMillisecond);
+// Last, so that the rows it opens come after the newest.
 BENCHMARK(BM_NewPro)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

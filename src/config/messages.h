@@ -13,6 +13,13 @@ std::string MessageKey(std::string_view language, int number);
 std::string GetMessageText(std::string_view language, int number, std::string_view directory,
                            std::string_view defaultText);
 
+// As GetMessageText, for a text that is saved or shown as a reason, which is
+// never empty: without a text in the table the default serves in any language,
+// and a message with no text anywhere is "Message <number>". The gap is logged
+// once a run.
+std::string NumberedMessageText(std::string_view language, int number, std::string_view directory,
+                                std::string_view defaultText);
+
 // The French text when the language is exactly "FR", else the English one.
 std::string PickLanguageText(std::string_view language, std::string_view english, std::string_view french);
 

@@ -6,6 +6,7 @@
 #include "config/shipping_terms.h"
 #include "config/tolerant_fields.h"
 #include "orders/tracking_output.h"
+#include "platform/crash_point.h"
 #include "platform/dates.h"
 #include "platform/log.h"
 #include "platform/text_codepage.h"
@@ -15,6 +16,8 @@
 
 void TouchCustomer(std::string_view customerId) {
   if (customerId.empty() || !SystemSettings) return;
+  // A customer table that will not open is logged once a run, with what it leaves undone.
+  const platform::LogUndone undone("the customers' last-used dates are not stamped");
   shipments::OpenTable customers(SystemSettings->CustomerDir + "\\customer", "CUST_ID");
   DATA4 t = customers.get();
   if (d4seek(t, customerId) != r4success) return;
@@ -44,7 +47,8 @@ std::string TrackOutServiceName(DATA4 s) {
   return slot == kNoServiceSlot ? "" : platform::UpperCp1252(services.GetServiceName(slot));
 }
 
-void AfterShipmentSaved(std::string_view shipPath, std::string_view packPath, int32_t shipmentId) {
+void AfterShipmentSaved(std::string_view shipPath, std::string_view packPath, int32_t shipmentId,
+                        int64_t trackOutFrom) {
   shipments::OpenTable shipment(shipPath, "SHIPMENTID");
   DATA4 s = shipment.get();
   if (!shipments::SeekShipmentRows(s, shipmentId)) return;
@@ -58,9 +62,14 @@ void AfterShipmentSaved(std::string_view shipPath, std::string_view packPath, in
       SystemSettings->Str("AutoImport", "TrackOutPath").empty())
     return;
   const std::string service = TrackOutServiceName(s);
+  const std::vector<std::string> written =
+      trackOutFrom >= 0 ? TrackOutLinesSince(trackOutFrom) : std::vector<std::string>{};
   shipments::OpenTable packages(packPath, "SHIPMENTID");
   DATA4 p = packages.get();
   for (bool found = shipments::SeekShipmentRows(p, shipmentId); found;
-       found = shipments::NextShipmentRow(p, shipmentId))
-    WriteTrackOutLine(s, p, service);
+       found = shipments::NextShipmentRow(p, shipmentId)) {
+    if (d4deleted(p)) continue;
+    WriteTrackOutLine(s, p, service, trackOutFrom >= 0 ? &written : nullptr);
+    platform::CrashPoint("aftersave:line");
+  }
 }

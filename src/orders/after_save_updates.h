@@ -9,8 +9,11 @@
 #include "platform/xbase/table_access.h"
 
 // ShipPath, PackPath: the data directory's "\SHIPMENT" and "\PACKAGE".
-// Nothing happens when the id is not in the shipment table.
-void AfterShipmentSaved(std::string_view ShipPath, std::string_view PackPath, int32_t ShipmentId);
+// Nothing happens when the id is not in the shipment table. TrackOutFrom 0
+// or more: the updates are done again after an interruption, and a package
+// whose line the tracking output holds from that byte on gets none again.
+void AfterShipmentSaved(std::string_view ShipPath, std::string_view PackPath, int32_t ShipmentId,
+                        int64_t TrackOutFrom = -1);
 // Stamps LAST_USED of the customer (customer directory + "\customer", tag
 // CUST_ID) under its record lock; an empty or unknown id does nothing.
 void TouchCustomer(std::string_view CustomerId);

@@ -19,6 +19,9 @@
 class TODBC;
 class TODBCStatement;
 struct TCompletionSettings;
+namespace shipments {
+struct TMisfit;
+}
 struct TMailListMap;
 
 class TMailList {
@@ -85,6 +88,13 @@ class TMailList {
   // and its first message.
   bool CompleteRecord(const TCompletionSettings &Settings, std::string &ErrorText);
   void SaveRecord(const TCompletionSettings &Settings, bool Failed, const std::string &ErrorText);
+  // A value of the record that its column could not hold: the shipment just
+  // saved becomes an error shipment naming it, over the same rows.
+  void SaveAgainAsError(const TCompletionSettings &Settings, const shipments::TMisfit &Misfit);
+  // A refusal of the installation (a number not drawn, a save not taken):
+  // the rows written are taken back, the user is told, and the run stops at
+  // this record, so that none after it is lost the same way.
+  void StopAtRefusal(const std::string &What, const std::string &Error);
   // The return-service date: asked again only for a new group of kinds.
   TDateTime ReturnServiceDate(const TShipment &Ship);
   // Map-file runs.

@@ -11,6 +11,9 @@
 #include "orders/order_print_requests.h"
 #include "platform/dialog_seam.h"
 #include "platform/log.h"
+#include "platform/ui_seam.h"
+#include "shipments/field_fit.h"
+#include "shipments/shipment_takeback.h"
 #include "shipments/consolidation.h"
 
 namespace {
@@ -81,46 +84,76 @@ void TMailList::SaveRecord(const TCompletionSettings &settings, bool Failed, con
   TShipment &s = *CurrentShipment;
   TOrderCompletionSteps &steps = OrderCompletionSteps();
   std::string error;
+  shipments::TMisfit misfit;
+  if (Processed) ++*Processed;
   if (Failed) {
-    if (!DiscardErrors) {
-      s.err_stat = "E";
-      s.err_code = ErrorText;
-      if (!NumberIdsOnly(s, steps, error)) LogFailure(s, "the error shipment could not be numbered", error);
-      else if (!steps.SaveShipment(s, settings.DataDir)) LogFailure(s, "the error shipment could not be saved", "");
-    }
     if (Errors) ++*Errors;
-    if (Processed) ++*Processed;
-    return;
+    if (DiscardErrors) return;
+    s.err_stat = "E";
+    s.err_code = ErrorText;
+    if (!NumberIdsOnly(s, steps, error)) return StopAtRefusal("the error shipment could not be numbered", error);
+    switch (SaveHoldingValues(s, steps.SaveShipment, settings.DataDir, misfit)) {
+      case TSaveOutcome::Refused: return StopAtRefusal("the error shipment could not be saved", "");
+      case TSaveOutcome::Misfit: return SaveAgainAsError(settings, misfit);
+      case TSaveOutcome::Saved: return;
+    }
   }
-  bool numbered;
+  const char *refusal = nullptr;
   if (!AutoPrint) {
     s.err_stat = "I";
-    numbered = NumberIdsOnly(s, steps, error);
-  } else {
-    numbered = steps.AssignNumbers(s, false, &error);
-    const char *failure = nullptr;
-    if (!numbered) failure = "the shipment could not be numbered";
-    else if (s.CARRIER >= 1 && !steps.CommitPRONumber(s, &error)) failure = "the PRO number could not be recorded";
-    if (failure) {
-      // No numbers to be had (a counter locked too long): kept as an error
-      // shipment with the numbering's message.
-      LogFailure(s, failure, error);
-      ClearTrackingNumbers(s);
-      SaveRecord(settings, true, error);
-      return;
-    }
-    if (s.CARRIER >= 1 && ChargesToZero(s.bill_opt)) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
+    if (!NumberIdsOnly(s, steps, error)) refusal = "the shipment could not be numbered";
+  } else if (!steps.AssignNumbers(s, false, &error)) {
+    refusal = "the shipment could not be numbered";
+  } else if (s.CARRIER >= 1 && !steps.CommitPRONumber(s, &error)) {
+    refusal = "the PRO number could not be recorded";
+  } else if (s.CARRIER >= 1 && ChargesToZero(s.bill_opt)) {
+    s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
-  const bool saved = numbered && steps.SaveShipment(s, settings.DataDir);
-  if (!saved) {
-    // Not saved: an error, and nothing is printed for it.
-    LogFailure(s, "the shipment could not be numbered or saved and is not printed", error);
-    if (Errors) ++*Errors;
-  } else if (AutoPrint) {
+  if (refusal) return StopAtRefusal(refusal, error);
+  switch (SaveHoldingValues(s, steps.SaveShipment, settings.DataDir, misfit)) {
+    case TSaveOutcome::Refused: return StopAtRefusal("the shipment could not be saved", "");
+    case TSaveOutcome::Misfit:
+      if (Errors) ++*Errors;
+      return SaveAgainAsError(settings, misfit);
+    case TSaveOutcome::Saved: break;
+  }
+  if (AutoPrint) {
     PrintShipment();
-    steps.AfterShipmentSaved(settings.DataDir + "SHIPMENT", settings.DataDir + "PACKAGE", s.shipmentid);
+    steps.AfterShipmentSaved(settings.DataDir + "SHIPMENT", settings.DataDir + "PACKAGE", s.shipmentid, -1);
   }
-  if (Processed) ++*Processed;
+}
+
+void TMailList::SaveAgainAsError(const TCompletionSettings &settings, const shipments::TMisfit &Misfit) {
+  TShipment &s = *CurrentShipment;
+  const std::string text = shipments::MisfitText(Misfit);
+  if (s.err_stat == "E" && s.err_code == text) return;  // saved naming it already
+  LogFailure(s, "saved as an error shipment", text);
+  // Over the rows just written, with the same id; the column holds 0.
+  s.err_stat = "E";
+  s.err_code = text;
+  ClearTrackingNumbers(s);
+  shipments::TMisfit again;
+  if (SaveHoldingValues(s, OrderCompletionSteps().SaveShipment, settings.DataDir, again) == TSaveOutcome::Refused)
+    StopAtRefusal("the error shipment could not be saved", "");
+}
+
+void TMailList::StopAtRefusal(const std::string &What, const std::string &Error) {
+  TShipment &s = *CurrentShipment;
+  std::string text = What + (Error.empty() ? "" : ": " + Error.substr(0, Error.find_last_not_of('.') + 1));
+  int32_t rows = 0;
+  std::string takeBack;
+  if (!TakeBackShipmentRows(CurrentCompletionSettings().DataDir, s.shipmentid, rows, &takeBack))
+    text += "; " + takeBack;
+  else if (rows > 0)
+    text += "; its " + std::to_string(rows) + " rows written are taken back";
+  // No record after it is dropped the same way: the run ends at it.
+  LogFailure(s, "not saved", text + "; the run stops here, this record and those after it are not saved");
+  platform::UI().MessageBox("The shipment of mailing-list customer " + s.ShipToParty.CustomerId +
+                                " could not be saved (" + text +
+                                "). The run stops here: this record and those after it are not saved.",
+                            "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+  if (Errors) ++*Errors;
+  if (StopRequested) *StopRequested = 1;
 }
 
 void TMailList::PrintShipment() {

@@ -13,6 +13,7 @@
 #include "orders/order_pass.h"
 #include "platform/odbc/odbc_statement.h"
 #include "platform/utility.h"
+#include "shipments/consolidation.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ void TMailList::ReadRecord(int Mode, bool IsMLS) {
     in.Skip(2);
   }
   if (PrintToSuspend) SuspendOrder(s);
-  JoinOpenConsolidation(s);
+  // A child joins the open consolidation of its port, not one whose lead it matches.
+  SettleConsolidationChild(s, JoinPortConsolidation);
   ApplyFreightShipperName(s);
 }

@@ -12,8 +12,10 @@
 
 #include "platform/dates.h"
 #include "platform/instance_guard.h"
+#include "orders/order_complete_steps.h"
 #include "orders/order_pass_progress.h"
 #include "platform/xbase/table_access.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment.h"
 
 class TODBC;
@@ -114,14 +116,26 @@ class TOrder {
   void StartNewOrder();
 
   // ---- the save of the order in hand ----------------------------------------------
-  // Before a save writes any row: records the shipment's ids (and its new
+  // Before a save writes any row: records the numbers the numbering handed
+  // out for the leg and, once Numbered, the shipment's ids (and its new
   // consolidation master's) as in hand, durably during an order-file pass.
-  bool RecordIdsInHand(const TShipment &Shipment, std::string &Error);
+  bool RecordIdsInHand(const TShipment &Shipment, bool Numbered, std::string &Error);
   // A save failed for a reason of the installation: takes back every row the
   // order's saves wrote. During an order-file pass the order then stays in the
   // file for the next pass (the answer is true), and the pass ends after it;
   // the message is logged once, not at every pass that meets it again.
   bool KeepOrderForNextPass(const TShipment &Shipment, const std::string &Message);
+  // Takes back the rows of the ids in hand (Rows of them); the ids stay in
+  // hand and on offer to the numbering, to be drawn again by this order.
+  bool TakeBackOrderRows(std::string &Error, int32_t &Rows);
+  // A leg was saved (Printed: with auto-print) or dropped, and its order is
+  // done when it is the last: the record of progress says so, then a printed
+  // shipment goes through its print step and after-save updates. False when
+  // the record could not be written (the pass then ends).
+  bool FinishLeg(bool Printed, bool Last);
+  // One print request of the print step of the shipment in hand; a request
+  // made before an interrupted pass was killed is not made again.
+  void PrintRequest(const TPrintRequest &Request);
 
   // Called by a pass with each order just before it is completed; lets tests
   // look at the order as it was read. Empty in the program.
@@ -188,6 +202,13 @@ class TOrder {
   void ShowSourceTableError(bool writing);
   void KeepUnfinishedOrders(int64_t doneUpTo);
   void ReleaseConnection();
+  // The print step and the after-save updates of CurrentShipment, saved,
+  // from where steps says they stand, each step recorded as it is done.
+  bool FinishAfterSaveSteps(const TAfterSaveSteps &steps);
+  // What an interrupted pass left of a saved shipment's steps; false when
+  // the pass cannot go on.
+  bool FinishInterruptedAfterSave();
+  bool RecordAfterSave(const TAfterSaveSteps &steps);
 
   TODBCStatement *detailStatement_ = nullptr;  // tables 2 and 3; owned by Connection
   unsigned char buffer_[4096];
@@ -196,7 +217,11 @@ class TOrder {
   int64_t fileOffset_ = 0;  // bytes read from the file into the buffer so far
   int64_t linesEnded_ = 0;  // line ends read so far
   TOrderProgress progress_;  // open during an order-file pass
-  std::vector<int32_t> idsInHand_;  // of the order in hand, whatever the source
+  TDrawnNumbers inHand_;  // of the leg in hand, whatever the source
+  int64_t orderEnd_ = 0, orderLines_ = 0;  // where the order being completed ends
+  int32_t legsToSkip_ = 0;  // legs of the order in hand that an earlier pass did
+  TAfterSaveSteps afterSave_;  // of the shipment in its print step
+  int32_t printsAsked_ = 0;  // print requests of that step so far
   bool keepOrder_ = false;  // the order in hand stays in the file; the pass ends
   bool passBroken_ = false;  // progress could not be recorded; the pass ends
   std::string lastKeptMessage_;

@@ -173,14 +173,22 @@ void TOrder::CompleteShipment() {
   // previous leg was saved with.
   const std::string headerStatus = s.err_stat;
   const std::string headerCode = s.err_code;
-  for (;;) {
+  for (int32_t leg = 0;; ++leg) {
     s.err_stat = headerStatus;
     s.err_code = headerCode;
-    // A leg kept for the next pass took the order's rows back: nothing is counted.
-    if (CompleteLeg(*this, slot, settings).Kept) break;
-    if (Processed) ++*Processed;
+    const bool last = !(ReturnPair && AutoPrint);
+    if (leg < legsToSkip_) {
+      // Done by an earlier pass; the legs after it start from what it made of the shipment.
+      std::string unused;
+      PrepareLeg(*this, slot, settings, unused);
+    } else {
+      // A leg kept for the next pass took its rows back: nothing is counted.
+      const TLegResult result = CompleteLeg(*this, slot, settings);
+      if (result.Kept || !FinishLeg(result.Way == TSaveWay::Printed && result.Saved, last)) break;
+      if (Processed) ++*Processed;
+    }
     platform::UI().ProcessEvents();
-    if (!(ReturnPair && AutoPrint)) break;
+    if (last) break;
     ReturnPair = false;
     s.RS = returnService;
     s.rele_date = releaseDate;

@@ -7,6 +7,7 @@
 #include "orders/order_complete_steps.h"
 #include "platform/crash_point.h"
 #include "platform/log.h"
+#include "shipments/field_fit.h"
 #include "shipments/shipment.h"
 
 bool WantsElectronicInvoice(const TShipment &s, const TCompletionSettings &settings,
@@ -71,24 +72,53 @@ TCompletionSettings CurrentCompletionSettings() {
   return c;
 }
 
-TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings) {
+TSaveWay PrepareLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings, std::string &ErrorText) {
   TShipment &s = *Order.CurrentShipment;
   TOrderCompletionSteps &steps = OrderCompletionSteps();
   steps.ResolveBilling(s);
-  std::string errorText;
+  ErrorText.clear();
   if (s.CARRIER == 0) {
     steps.SelectAvailableService(s);
     if ((s.RLX == 1 || s.RLX == 2) && TServices::SlotOfServiceCodeFor(false, s.srv_lvl) != Slot)
-      errorText = kChildServiceMessage;
+      ErrorText = kChildServiceMessage;
   }
   s.E_INV = WantsElectronicInvoice(s, Settings, steps);
   RateByCourier(s, Slot, Settings, steps);
   Order.UpdateInvoiceTotals();
   const bool failed =
-      Order.ValidateShipment(errorText) || ((s.RS != 0 || Order.ReturnPair) && Order.PrintToSuspend);
-  const TSaveWay way = ChooseSaveWay(failed, Order.DiscardErrors, s.Packages.size(), s.x_cod_amt, Order.AutoPrint);
+      Order.ValidateShipment(ErrorText) || ((s.RS != 0 || Order.ReturnPair) && Order.PrintToSuspend);
+  return ChooseSaveWay(failed, Order.DiscardErrors, s.Packages.size(), s.x_cod_amt, Order.AutoPrint);
+}
+
+TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings) {
+  std::string errorText;
+  const TSaveWay way = PrepareLeg(Order, Slot, Settings, errorText);
   return SaveLeg(Order, way, errorText, Settings);
 }
+
+TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
+                               std::string_view Dir, shipments::TMisfit &Misfit) {
+  shipments::TMisfitScope scope;
+  if (!write(s, Dir)) return TSaveOutcome::Refused;
+  if (scope.Empty()) return TSaveOutcome::Saved;
+  Misfit = scope.Misfits().front();
+  return TSaveOutcome::Misfit;
+}
+
+namespace {
+
+using TSaved = TSaveOutcome;
+
+// Records the shipment's ids in hand, then writes it with write.
+TSaved SaveNumbered(TOrder &Order, TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
+                    const TCompletionSettings &Settings, std::string &error, shipments::TMisfit &misfit) {
+  // The ids are in hand before the first row; a save that fails takes its rows back.
+  if (!Order.RecordIdsInHand(s, true, error)) return TSaved::Refused;
+  platform::CrashPoint("save:ids-recorded");
+  return SaveHoldingValues(s, write, Settings.DataDir, misfit);
+}
+
+}  // namespace
 
 TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings) {
   TShipment &s = *Order.CurrentShipment;
@@ -96,20 +126,38 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
   auto countError = [&Order] {
     if (Order.Errors) ++*Order.Errors;
   };
-  TLegResult result{Way, false};
-  // The ids are in hand before the first row; a save that fails takes its rows back.
-  auto save = [&](const std::function<bool(TShipment &, std::string_view)> &write, const char *what) {
+  TLegResult result{Way};
+  // Not to be had or not saved for a reason of the installation: the order
+  // waits for it to be mended.
+  // The reason as a clause of the log line: without its own full stop.
+  auto because = [](const char *what, const std::string &error) {
+    std::string text = what;
+    if (!error.empty()) text += ": " + error.substr(0, error.find_last_not_of('.') + 1);
+    return text;
+  };
+  auto refused = [&](const std::string &why) {
+    // The ids drawn before the refusal stay the order's own for its next try.
+    std::string unrecorded;
+    Order.RecordIdsInHand(s, false, unrecorded);
+    result.Kept = Order.KeepOrderForNextPass(s, why);
+    if (!result.Kept) countError();
+    return result;
+  };
+  // A value no column of its kind can hold: the order is an error shipment
+  // that names it, saved with the same ids, never tried again.
+  auto misfitted = [&](const shipments::TMisfit &misfit) {
+    const std::string text = shipments::MisfitText(misfit);
     std::string error;
-    if (Order.RecordIdsInHand(s, error)) {
-      platform::CrashPoint("save:ids-recorded");
-      result.Saved = write(s, Settings.DataDir);
-      if (result.Saved) return true;
-      error = std::string("the ") + what + " could not be saved";
-    }
-    result.Kept = Order.KeepOrderForNextPass(s, error);
-    return false;
+    int32_t rows = 0;
+    if (!Order.TakeBackOrderRows(error, rows)) return refused(text + "; " + error);
+    LogFailure(s, "saved as an error shipment", text);
+    ClearTrackingNumbers(s);
+    const TSaveWay fallback = ChooseSaveWay(true, Order.DiscardErrors, s.Packages.size(), 0, Order.AutoPrint);
+    if (fallback == TSaveWay::Dropped) LogFailure(s, "not saved: error shipments are not kept", "");
+    return SaveLeg(Order, fallback, text, Settings);
   };
   std::string error;
+  shipments::TMisfit misfit;
   switch (Way) {
     case TSaveWay::Dropped:
       countError();
@@ -117,52 +165,51 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Error:
       s.err_stat = "E";
       s.err_code = ErrorText;
-      if (!NumberIdsOnly(s, steps, error)) {
-        countError();
-        LogFailure(s, "the error shipment could not be numbered and is not saved", error);
-        return result;
+      if (!NumberIdsOnly(s, steps, error)) return refused(because("the error shipment could not be numbered", error));
+      switch (SaveNumbered(Order, s, steps.SaveOverwritingByReference, Settings, error, misfit)) {
+        case TSaved::Refused: return refused(because("the error shipment could not be saved", error));
+        case TSaved::Misfit:
+          // The value the row could not hold is what the user must hear of
+          // first: the error is saved again naming it (once: it names it now).
+          if (ErrorText != shipments::MisfitText(misfit)) {
+            if (!ErrorText.empty()) LogFailure(s, "broke a rule as well", ErrorText);
+            return misfitted(misfit);
+          }
+          break;
+        case TSaved::Saved: break;
       }
-      if (!save(steps.SaveOverwritingByReference, "error shipment") && result.Kept) return result;
+      result.Saved = true;
       countError();
       return result;
     case TSaveWay::ImportedCOD:
     case TSaveWay::Imported: {
       const bool cod = Way == TSaveWay::ImportedCOD;
       s.err_stat = "I";
-      if (!NumberIdsOnly(s, steps, error)) {
-        countError();
-        LogFailure(s, "the imported shipment could not be numbered", error);
-        return result;
+      if (!NumberIdsOnly(s, steps, error))
+        return refused(because("the imported shipment could not be numbered", error));
+      switch (SaveNumbered(Order, s, cod ? steps.SaveShipment : steps.SaveOverwritingByReference, Settings, error,
+                           misfit)) {
+        case TSaved::Refused: return refused(because("the imported shipment could not be saved", error));
+        case TSaved::Misfit: return misfitted(misfit);
+        case TSaved::Saved: break;
       }
-      if (!save(cod ? steps.SaveShipment : steps.SaveOverwritingByReference, "imported shipment")) {
-        if (!result.Kept) countError();
-        return result;
-      }
+      result.Saved = true;
       if (cod) countError();
       return result;
     }
     case TSaveWay::Printed:
       break;
   }
-  // Numbers not to be had (a counter or the PRO number's row locked too
-  // long): the order is kept as an error shipment with the numbering's
-  // message, without the tracking numbers drawn so far.
-  auto keepAsError = [&](const char *what) {
-    LogFailure(s, what, error);
-    ClearTrackingNumbers(s);
-    const TSaveWay fallback = ChooseSaveWay(true, Order.DiscardErrors, s.Packages.size(), 0, true);
-    return SaveLeg(Order, fallback, error, Settings);
-  };
-  if (!steps.AssignNumbers(s, false, &error)) return keepAsError("the shipment could not be numbered");
+  if (!steps.AssignNumbers(s, false, &error)) return refused(because("the shipment could not be numbered", error));
   if (s.CARRIER >= 1) {
-    if (!steps.CommitPRONumber(s, &error)) return keepAsError("the PRO number could not be recorded");
+    if (!steps.CommitPRONumber(s, &error)) return refused(because("the PRO number could not be recorded", error));
     if (s.BILL_FRT != 1) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
-  if (!save(steps.SaveShipment, "shipment")) {
-    if (!result.Kept) countError();
-    return result;  // not printed
+  switch (SaveNumbered(Order, s, steps.SaveShipment, Settings, error, misfit)) {
+    case TSaved::Refused: return refused(because("the shipment could not be saved", error));
+    case TSaved::Misfit: return misfitted(misfit);
+    case TSaved::Saved: break;
   }
-  Order.PrintShipment();
-  steps.AfterShipmentSaved(Settings.DataDir + "SHIPMENT", Settings.DataDir + "PACKAGE", s.shipmentid);
-  return result;
+  result.Saved = true;
+  return result;  // printed once the order's progress says it is saved
 }

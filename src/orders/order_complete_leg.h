@@ -1,10 +1,13 @@
 #pragma once
 // One leg of an order's completion: service, rating, invoice totals, rules,
 // then the save by the first way that applies, with its numbering.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "config/services.h"
 #include "orders/order_complete.h"
+#include "shipments/field_fit.h"
 
 class TOrder;
 class TShipment;
@@ -26,14 +29,22 @@ TCompletionSettings CurrentCompletionSettings();
 struct TLegResult {
   TSaveWay Way = TSaveWay::Dropped;
   bool Saved = false;  // the numbering and the save both worked
-  bool Kept = false;   // the save failed: its rows were taken back, the order stays for the next pass
+  bool Kept = false;   // the installation refused: the rows were taken back, the order stays for the next pass
 };
 TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings);
+// Steps 1 to 6: service, rating, invoice totals and rules; answers the way
+// the leg is to be saved, with ErrorText for an error shipment. A leg done by
+// an earlier pass goes through them only so that the legs after it start
+// from the same shipment.
+TSaveWay PrepareLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettings &Settings, std::string &ErrorText);
 
-// The save of one leg by Way; counts an error for failed legs, for express
-// C.O.D. legs and for any numbering that did not work. A save that does not
-// work takes back the rows it wrote; during an order-file pass the order is
-// then kept for the next pass and not counted, else it counts as an error.
+// The save of one leg by Way, not yet printed; counts an error for failed
+// legs and for express C.O.D. legs. A number that cannot be drawn or a save
+// that does not work is a refusal of the installation: the rows written are
+// taken back and, during an order-file pass, the order is kept for the next
+// pass and not counted (else it counts as an error). A value that its column
+// cannot hold is a fault of the order: the leg is saved as an error shipment
+// naming the value, with the ids it drew, once.
 TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, const TCompletionSettings &Settings);
 
 // Pieces of a leg that the mailing-list engine shares.
@@ -48,3 +59,9 @@ void RateByCourier(TShipment &s, TServiceSlot slot, const TCompletionSettings &s
 // An id-only numbering: a new shipment id, then package ids and numbers; the
 // freight number removed.
 bool NumberIdsOnly(TShipment &s, TOrderCompletionSteps &steps, std::string &error);
+// Writes the numbered shipment with write: saved; refused by the
+// installation; or saved with 0 where a column could not hold a value of the
+// order, the first such in Misfit (field_fit.h).
+enum class TSaveOutcome { Saved, Refused, Misfit };
+TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
+                               std::string_view Dir, shipments::TMisfit &Misfit);

@@ -63,7 +63,7 @@ void TOrder::PrintShipment() {
   }
 
   const TPrintRequest base = PrintRequestBase(s);
-  steps.Print(LabelPrintRequest(s, printInvoice, copies));
+  PrintRequest(LabelPrintRequest(s, printInvoice, copies));
 
   if (s.IDG && s.RS == 0 && HasDGPrinter()) {
     const int32_t docType = steps.DGDocumentType(s.ShipperParty.Country, s.ShipToParty.Country, s.srv_lvl);
@@ -82,7 +82,7 @@ void TOrder::PrintShipment() {
       dg.DGText4 = DGText4;
       dg.DGDocType = docType;
       dg.DGExempt = p->DG_EXEMPT;
-      steps.Print(dg);
+      PrintRequest(dg);
       break;
     }
   }
@@ -93,12 +93,12 @@ void TOrder::PrintShipment() {
       TPrintRequest exportDecl = base;
       exportDecl.What = TPrintRequest::Kind::ExportDeclaration;
       exportDecl.Paths = {data + "SHIPMENT", data + "INVOICE"};
-      steps.Print(exportDecl);
+      PrintRequest(exportDecl);
       break;
     }
   }
 
-  if (WantsShipReceipt(s)) steps.Print(ShipReceiptRequest(s));
+  if (WantsShipReceipt(s)) PrintRequest(ShipReceiptRequest(s));
 }
 
 TPrintRequest PrintRequestBase(const TShipment &s) {

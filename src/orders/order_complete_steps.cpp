@@ -81,8 +81,8 @@ TOrderCompletionSteps ProgramCompletionSteps() {
   s.DGDocumentType = [](std::string_view origin, std::string_view destination, std::string_view service) {
     return int32_t{::DGDocumentType(origin, destination, service)};
   };
-  s.AfterShipmentSaved = [](std::string_view ship, std::string_view pack, int32_t id) {
-    ::AfterShipmentSaved(ship, pack, id);
+  s.AfterShipmentSaved = [](std::string_view ship, std::string_view pack, int32_t id, int64_t trackOutFrom) {
+    ::AfterShipmentSaved(ship, pack, id, trackOutFrom);
   };
   s.ValidateShipToPostal = [](TShipment &sh, TRuleMessages &found) {
     ValidationErrors errors;

@@ -72,7 +72,10 @@ struct TOrderCompletionSteps {
   std::function<void(const TPrintRequest &)> Print;
   std::function<int32_t(std::string_view ShipperCountry, std::string_view ShipToCountry, std::string_view Service)>
       DGDocumentType;
-  std::function<void(std::string_view ShipmentPath, std::string_view PackagePath, int32_t ShipmentId)>
+  // TrackOutFrom: -1 the first time; else where the tracking output's lines
+  // of an interrupted try begin (after_save_updates.h).
+  std::function<void(std::string_view ShipmentPath, std::string_view PackagePath, int32_t ShipmentId,
+                     int64_t TrackOutFrom)>
       AfterShipmentSaved;
   // The mailing-list engine's ship-to postal check; true when it added a message (to Messages alone).
   std::function<bool(TShipment &, TRuleMessages &)> ValidateShipToPostal;

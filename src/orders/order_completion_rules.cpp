@@ -150,20 +150,25 @@ void ApplyDefaultServiceLevel(TShipment &Ship, bool ReturnPair) {
     if (kServiceNames[slot] == name) Ship.srv_lvl = services.GetTrackCode(slot);
 }
 
-void JoinOpenConsolidation(TShipment &Ship) {
+void SettleConsolidationChild(TShipment &Ship, void (*Join)(TShipment &)) {
   if (Ship.RLX != 1 && Ship.RLX != 2) {
     Ship.PORT_CODE.clear();
     return;
   }
-  const TShipperInfo &st = Ship.ShipToParty;
   // Without a settings object there is no reference data to find a port in.
-  Ship.PORT_CODE = SystemSettings ? FindPortOfEntryByService(st.Country, st.Province, st.PostalCode, Ship.RLX == 2,
-                                                             Ship.srv_lvl)
-                                  : std::string();
+  Ship.PORT_CODE = SystemSettings ? ShipToPortOfEntry(Ship) : std::string();
   if (Ship.PORT_CODE.empty()) {
     Ship.RLX = 0;
     return;
   }
+  Join(Ship);
+}
+
+namespace {
+
+// The order header's join: the first open consolidation whose lead the
+// shipment matches, with the lead's values and sold-to.
+void JoinMatchingConsolidation(TShipment &Ship) {
   Ship.track_no = "*";
   const std::string lead =
       FirstOpenConsolidation([&](DATA4 consol) { return MatchesConsolidationLead(Ship, fetch(consol, "LEAD_TRACK")); })
@@ -172,6 +177,10 @@ void JoinOpenConsolidation(TShipment &Ship) {
   Ship.track_no = lead;
   LoadConsolidationLead(Ship, lead, true);
 }
+
+}  // namespace
+
+void JoinOpenConsolidation(TShipment &Ship) { SettleConsolidationChild(Ship, JoinMatchingConsolidation); }
 
 void ApplyFreightShipperName(TShipment &Ship) {
   if (Ship.CARRIER != 0) Ship.ShipperParty.Name = GetShipperName(Ship.ShipperParty.ShipperId, Ship.ShipperParty.Name);

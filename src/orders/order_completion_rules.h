@@ -27,6 +27,9 @@ void ApplyShipperDefaults(TShipment &Ship);
 void ApplyDefaultServiceLevel(TShipment &Ship, bool ReturnPair);
 // 8. A consolidation child gets its port of entry and joins an open
 //    consolidation or opens one; without a port it is an ordinary shipment.
+//    Join (given the port) sets track_no; any other shipment has no port.
+void SettleConsolidationChild(TShipment &Ship, void (*Join)(TShipment &));
+// Rule 8 with the order header's join.
 void JoinOpenConsolidation(TShipment &Ship);
 // 9. A courier shipment carries the shipper's default name.
 void ApplyFreightShipperName(TShipment &Ship);

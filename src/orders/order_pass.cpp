@@ -12,6 +12,7 @@
 #include "platform/crash_point.h"
 #include "platform/host_path.h"
 #include "platform/log.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment_loader.h"
 
 namespace {
@@ -105,19 +106,14 @@ void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::str
 void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   if (BeforeCompletion) BeforeCompletion(*this);
   keepOrder_ = false;
-  idsInHand_.clear();
-  CompleteShipment();
-  if (keepOrder_ || !progress_.IsOpen()) return;
-  platform::CrashPoint("intake:saved");
-  std::string error;
-  if (!progress_.Complete(end, lines, error)) {
-    // Its ids stay in hand: a later pass takes the save back and does it again.
-    platform::LogError(error + "; the pass ends");
-    passBroken_ = true;
-    return;
-  }
-  lastKeptMessage_.clear();
-  platform::CrashPoint("intake:completed");
+  orderEnd_ = end;
+  orderLines_ = lines;
+  // What an earlier try of this order drew and did (an order-file pass only).
+  inHand_ = progress_.IsOpen() ? TDrawnNumbers{progress_.InHand(), progress_.SerialsInHand()} : TDrawnNumbers{};
+  legsToSkip_ = progress_.IsOpen() ? progress_.LegsDone() : 0;
+  OfferNumbers(inHand_);
+  CompleteShipment();  // records the progress as each leg is done
+  OfferNumbers({});
 }
 
 void TOrder::ProcessOrderFile() {
@@ -134,7 +130,7 @@ void TOrder::ProcessOrderFile() {
   // What a killed pass left: its order in hand is taken back, its completed
   // orders are not read again.
   int64_t doneUpTo = progress_.DoneUpTo();  // everything before it belongs to completed orders
-  if (!RecoverOrderInHand() || !SeekOrderFile(doneUpTo, progress_.DoneLines())) {
+  if (!RecoverOrderInHand() || !FinishInterruptedAfterSave() || !SeekOrderFile(doneUpTo, progress_.DoneLines())) {
     progress_.Close();
     CloseOrderFile();
     return;
@@ -147,7 +143,7 @@ void TOrder::ProcessOrderFile() {
   std::string reference;  // of the order under way
   auto complete = [&](int64_t end, int64_t lines) {
     CompleteOrder(end, lines);
-    if (!keepOrder_) doneUpTo = end;
+    doneUpTo = progress_.DoneUpTo();  // what the record says is done
     underWay = false;
   };
   auto ended = [&] { return Stopped() || keepOrder_ || passBroken_; };

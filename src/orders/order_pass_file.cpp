@@ -57,12 +57,21 @@ void TOrder::KeepUnfinishedOrders(int64_t doneUpTo) {
 
   // The rest goes into a new file that is claimed before it takes the name,
   // so that no pass can read it half-written.
+  // The record names the new file as the successor before it takes the
+  // name, so that the order at its start keeps the legs it has done.
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
+  std::string error;
   bool ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && CopyRest(OrderFile.Fd(), doneUpTo, fd) &&
-            ::fsync(fd) == 0 && ::fchmod(fd, info.st_mode & 07777) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
+            ::fsync(fd) == 0 && ::fchmod(fd, info.st_mode & 07777) == 0;
+  if (!ok) error = std::strerror(errno);
+  ok = ok && progress_.SetSuccessor(fd, error);
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
   if (!ok) {
-    platform::LogError("Cannot keep the unfinished orders of " + path + ": " + std::strerror(errno) +
+    platform::LogError("Cannot keep the unfinished orders of " + path + ": " + error +
                        "; the whole file stays, and its record of progress keeps its completed orders from being "
                        "read again");
     if (fd >= 0) ::unlink(temp.c_str());

@@ -8,6 +8,7 @@
 #include "orders/order.h"
 #include "orders/order_complete_leg.h"
 #include "platform/log.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment_takeback.h"
 
 namespace {
@@ -32,24 +33,40 @@ std::string IdList(const std::vector<int32_t> &ids) {
 
 }  // namespace
 
-bool TOrder::RecordIdsInHand(const TShipment &Shipment, std::string &Error) {
-  std::vector<int32_t> ids{Shipment.shipmentid};
-  if (Shipment.NewConsolidation && Shipment.MasterId > 0) ids.push_back(Shipment.MasterId);
+bool TOrder::RecordIdsInHand(const TShipment &Shipment, bool Numbered, std::string &Error) {
+  // In the order they were handed out, so that a try again takes them so too.
+  const TDrawnNumbers &handedOut = NumbersHandedOut();
+  std::vector<int32_t> ids = handedOut.ShipmentIds;
+  if (Numbered) {
+    if (Shipment.NewConsolidation) ids.push_back(Shipment.MasterId);
+    ids.push_back(Shipment.shipmentid);
+  }
   const std::vector<int64_t> marks =
       progress_.IsOpen() && progress_.InHand().empty() ? SavedTableMarks(CurrentCompletionSettings().DataDir)
                                                        : std::vector<int64_t>{};
+  auto add = [](std::vector<int32_t> &list, int32_t number) {
+    if (std::find(list.begin(), list.end(), number) == list.end()) list.push_back(number);
+  };
   for (int32_t id : ids) {
     if (id <= 0) continue;
     if (!progress_.AddInHand(id, marks, Error)) return false;
-    if (std::find(idsInHand_.begin(), idsInHand_.end(), id) == idsInHand_.end()) idsInHand_.push_back(id);
+    add(inHand_.ShipmentIds, id);
   }
+  for (int32_t serial : handedOut.TrackingSerials) add(inHand_.TrackingSerials, serial);
+  return progress_.AddSerialsInHand(handedOut.TrackingSerials, Error);
+}
+
+bool TOrder::TakeBackOrderRows(std::string &Error, int32_t &Rows) {
+  if (!TakeBack(inHand_.ShipmentIds, Error, Rows) || !progress_.SetTakenBack(Error)) return false;
+  OfferNumbers(inHand_);
   return true;
 }
 
 bool TOrder::KeepOrderForNextPass(const TShipment &Shipment, const std::string &Message) {
   std::string error;
   int32_t rows = 0;
-  const bool takenBack = TakeBack(idsInHand_, error, rows);
+  // Rows not taken back stay in hand as they are: the next pass tries again before it reads.
+  const bool takenBack = TakeBackOrderRows(error, rows);
   const bool keep = progress_.IsOpen();
   std::string text = "order " + Shipment.reference0 + ": " + Message;
   if (!takenBack) text += "; " + error;
@@ -60,19 +77,16 @@ bool TOrder::KeepOrderForNextPass(const TShipment &Shipment, const std::string &
     lastKeptMessage_ = text;
     keepOrder_ = true;
   }
-  // Rows not taken back stay in hand: the next pass tries again before it reads.
-  if (takenBack) idsInHand_.clear();
-  if (takenBack && keep && !progress_.ClearInHand(error)) platform::LogError(error);
   return keep;
 }
 
 bool TOrder::RecoverOrderInHand() {
   const std::vector<int32_t> ids = progress_.InHand();
-  if (ids.empty()) return true;
+  if (ids.empty() || progress_.TakenBack()) return true;
   std::string error;
   int32_t rows = 0;
   if (!RelistRowsBeyond(CurrentCompletionSettings().DataDir, progress_.Marks(), ids, &error) ||
-      !TakeBack(ids, error, rows) || !progress_.ClearInHand(error)) {
+      !TakeBack(ids, error, rows) || !progress_.SetTakenBack(error)) {
     // Said once: every pass a second later meets the same until it is mended.
     const std::string text = "The order left in hand by an interrupted pass over " + OrderFile.Path() +
                              " could not be taken back (" + error + "); no order is read until it is";
@@ -81,7 +95,7 @@ bool TOrder::RecoverOrderInHand() {
     return false;
   }
   platform::LogWarning("An interrupted pass over " + OrderFile.Path() + " left shipment " + IdList(ids) + " in hand: " +
-                       std::to_string(rows) + " rows taken back; the order is read again");
+                       std::to_string(rows) + " rows taken back; the order is read again and keeps its ids");
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,11 @@
 
 namespace {
 
-constexpr size_t kSlotSize = 256;
+// Two slots of kSlotSize at 0 and kSlotSize. Records of an earlier layout
+// kept theirs at 0 and 256; they are read too, so that a record left by it
+// keeps its place.
+constexpr size_t kSlotSize = 1024;
+constexpr off_t kSlotAt[] = {0, 256, static_cast<off_t>(kSlotSize)};
 constexpr const char *kMagic = "ORDERPRG1";
 
 uint32_t Checksum(std::string_view text) {
@@ -27,6 +32,11 @@ std::string SlotText(uint64_t sequence, const TOrderProgressState &s) {
   for (int32_t id : s.InHand) out << ' ' << id;
   out << ' ' << s.Marks.size();
   for (int64_t mark : s.Marks) out << ' ' << mark;
+  // Added later: a record written before them reads them as nothing done.
+  out << ' ' << (s.TakenBack ? 1 : 0) << ' ' << s.LegsDone << ' ' << s.Successor.Device << ' ' << s.Successor.Inode
+      << ' ' << s.Successor.BornNs << ' ' << s.AfterSave.ShipmentId << ' ' << s.AfterSave.PrintsDone << ' '
+      << s.AfterSave.TrackOutFrom << ' ' << s.SerialsInHand.size();
+  for (int32_t serial : s.SerialsInHand) out << ' ' << serial;
   std::string body = out.str();
   return body + ' ' + std::to_string(Checksum(body)) + '\n';
 }
@@ -51,7 +61,23 @@ bool ParseSlot(std::string_view slot, uint64_t &sequence, TOrderProgressState &s
   if (!in || count > kSlotSize) return false;
   s.Marks.resize(count);
   for (int64_t &mark : s.Marks) in >> mark;
-  return !in.fail() && s.DoneUpTo >= 0;
+  if (in.fail() || s.DoneUpTo < 0) return false;
+  int takenBack = 0;
+  TOrderProgressState later;
+  if (in >> takenBack >> later.LegsDone >> later.Successor.Device >> later.Successor.Inode >>
+      later.Successor.BornNs >> later.AfterSave.ShipmentId >> later.AfterSave.PrintsDone >>
+      later.AfterSave.TrackOutFrom) {
+    s.TakenBack = takenBack != 0;
+    s.LegsDone = later.LegsDone;
+    s.Successor = later.Successor;
+    s.AfterSave = later.AfterSave;
+    if (in >> count && count <= kSlotSize) {
+      s.SerialsInHand.resize(count);
+      for (int32_t &serial : s.SerialsInHand) in >> serial;
+      if (in.fail()) s.SerialsInHand.clear();
+    }
+  }
+  return true;
 }
 
 // Device, inode and birth time: a writer that adds orders to the same file
@@ -78,8 +104,9 @@ void TOrderProgress::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   state_ = {};
-  sameFile_ = false;
+  sameFile_ = successor_ = false;
   sequence_ = 0;
+  newestAt_ = -1;
 }
 
 bool TOrderProgress::Open(const std::string &orderPath, int orderFd, std::string &Error) {
@@ -96,10 +123,10 @@ bool TOrderProgress::Open(const std::string &orderPath, int orderFd, std::string
     Error = "cannot open " + path_ + ": " + std::strerror(errno);
     return false;
   }
-  char slots[2 * kSlotSize];
+  std::string slots(2 * kSlotSize, '\0');
   ssize_t n;
   do {
-    n = ::pread(fd_, slots, sizeof slots, 0);
+    n = ::pread(fd_, slots.data(), slots.size(), 0);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     Error = "cannot read " + path_ + ": " + std::strerror(errno);
@@ -108,19 +135,36 @@ bool TOrderProgress::Open(const std::string &orderPath, int orderFd, std::string
   }
   const size_t got = static_cast<size_t>(n);
   bool found = false;
-  for (size_t i = 0; i < 2 && i * kSlotSize < got; ++i) {
+  for (off_t at : kSlotAt) {
     uint64_t sequence = 0;
     TOrderProgressState s;
-    const std::string_view slot(slots + i * kSlotSize, std::min(kSlotSize, got - i * kSlotSize));
+    if (static_cast<size_t>(at) >= got) continue;
+    const std::string_view slot(slots.data() + at, std::min(kSlotSize, got - static_cast<size_t>(at)));
     if (ParseSlot(slot, sequence, s) && (!found || sequence > sequence_)) {
       sequence_ = sequence;
       state_ = std::move(s);
+      newestAt_ = at;
       found = true;
     }
   }
+  // Both slots take their room now: a disk that fills later still takes
+  // every write of the record in place.
+  if (got < slots.size()) {
+    const std::string blanks(slots.size() - got, ' ');
+    if (::pwrite(fd_, blanks.data(), blanks.size(), static_cast<off_t>(got)) != static_cast<ssize_t>(blanks.size())) {
+      Error = "cannot write " + path_ + ": " + std::strerror(errno);
+      Close();
+      return false;
+    }
+  }
   sameFile_ = found && state_.File == file_;
+  successor_ = found && !sameFile_ && state_.Successor == file_ && file_ != TOrderFileIdentity{};
   if (!sameFile_) {
-    state_.DoneUpTo = state_.DoneLines = 0;  // the ids in hand stay: their rows are still to be taken back
+    // The ids in hand stay (their rows are still to be taken back), and so
+    // do the after-save steps of a shipment saved; a successor keeps the
+    // legs done of its first order.
+    state_.DoneUpTo = state_.DoneLines = 0;
+    if (!successor_) state_.LegsDone = 0;
   }
   return true;
 }
@@ -129,14 +173,19 @@ bool TOrderProgress::Write(std::string &Error) {
   if (fd_ < 0) return true;
   state_.File = file_;
   sameFile_ = true;
-  const std::string text = SlotText(sequence_ + 1, state_);
+  std::string text = SlotText(sequence_ + 1, state_);
+  if (text.size() > kSlotSize && !state_.SerialsInHand.empty()) {
+    state_.SerialsInHand.clear();  // room for what matters
+    text = SlotText(sequence_ + 1, state_);
+  }
   if (text.size() > kSlotSize) {
     Error = "too many shipment ids in hand for " + path_;
     return false;
   }
   std::string slot = text;
   slot.resize(kSlotSize, ' ');
-  const off_t at = static_cast<off_t>(((sequence_ + 1) % 2) * kSlotSize);
+  // Never over the newest slot, so that a torn write leaves it in force.
+  const off_t at = newestAt_ == 0 ? static_cast<off_t>(kSlotSize) : 0;
   ssize_t n;
   do {
     n = ::pwrite(fd_, slot.data(), slot.size(), at);
@@ -146,33 +195,97 @@ bool TOrderProgress::Write(std::string &Error) {
     return false;
   }
   ++sequence_;
+  newestAt_ = at;
   return true;
 }
 
-bool TOrderProgress::AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error) {
+template <class Change>
+bool TOrderProgress::Commit(Change change, std::string &Error) {
   if (fd_ < 0) return true;  // no record kept (a pass over another source)
-  for (int32_t id : state_.InHand)
-    if (id == Id) return true;
   const TOrderProgressState before = state_;
-  if (state_.InHand.empty()) state_.Marks = Marks;
-  state_.InHand.push_back(Id);
+  const bool sameBefore = sameFile_, successorBefore = successor_;
+  change(state_);
   if (Write(Error)) return true;
   state_ = before;
+  sameFile_ = sameBefore;
+  successor_ = successorBefore;
   return false;
 }
 
-bool TOrderProgress::Complete(int64_t End, int64_t Lines, std::string &Error) {
-  const TOrderProgressState before = state_;
-  state_.DoneUpTo = End;
-  state_.DoneLines = Lines;
-  state_.InHand.clear();
-  state_.Marks.clear();
-  if (Write(Error)) return true;
-  state_ = before;
-  return false;
+bool TOrderProgress::AddInHand(int32_t Id, const std::vector<int64_t> &Marks, std::string &Error) {
+  if (fd_ < 0) return true;
+  const bool known = std::find(state_.InHand.begin(), state_.InHand.end(), Id) != state_.InHand.end();
+  if (known && !state_.TakenBack) return true;
+  return Commit(
+      [&](TOrderProgressState &s) {
+        if (s.InHand.empty()) s.Marks = Marks;
+        if (!known) s.InHand.push_back(Id);
+        s.TakenBack = false;
+      },
+      Error);
 }
 
-bool TOrderProgress::ClearInHand(std::string &Error) {
-  if (state_.InHand.empty()) return true;
-  return Complete(state_.DoneUpTo, state_.DoneLines, Error);
+bool TOrderProgress::AddSerialsInHand(const std::vector<int32_t> &Serials, std::string &Error) {
+  std::vector<int32_t> added;
+  for (int32_t serial : Serials)
+    if (std::find(state_.SerialsInHand.begin(), state_.SerialsInHand.end(), serial) == state_.SerialsInHand.end())
+      added.push_back(serial);
+  if (added.empty()) return true;
+  return Commit(
+      [&](TOrderProgressState &s) { s.SerialsInHand.insert(s.SerialsInHand.end(), added.begin(), added.end()); },
+      Error);
+}
+
+bool TOrderProgress::SetTakenBack(std::string &Error) {
+  if (state_.InHand.empty() || state_.TakenBack) return true;
+  return Commit([](TOrderProgressState &s) { s.TakenBack = true; }, Error);
+}
+
+namespace {
+
+// A leg done: nothing of it is in hand any more, and Saved has its after-save steps to come.
+void LegOutOfHand(TOrderProgressState &s, int32_t saved) {
+  s.InHand.clear();
+  s.Marks.clear();
+  s.SerialsInHand.clear();
+  s.TakenBack = false;
+  s.AfterSave = {saved, 0, -1};
+}
+
+}  // namespace
+
+bool TOrderProgress::LegDone(int32_t Saved, std::string &Error) {
+  return Commit(
+      [&](TOrderProgressState &s) {
+        ++s.LegsDone;
+        LegOutOfHand(s, Saved);
+      },
+      Error);
+}
+
+bool TOrderProgress::Complete(int64_t End, int64_t Lines, int32_t Saved, std::string &Error) {
+  return Commit(
+      [&](TOrderProgressState &s) {
+        s.DoneUpTo = End;
+        s.DoneLines = Lines;
+        s.LegsDone = 0;
+        LegOutOfHand(s, Saved);
+      },
+      Error);
+}
+
+bool TOrderProgress::SetAfterSave(const TAfterSaveSteps &Steps, std::string &Error) {
+  if (state_.AfterSave == Steps) return true;
+  return Commit([&](TOrderProgressState &s) { s.AfterSave = Steps.ShipmentId == 0 ? TAfterSaveSteps{} : Steps; },
+                Error);
+}
+
+bool TOrderProgress::SetSuccessor(int successorFd, std::string &Error) {
+  struct stat st{};
+  if (::fstat(successorFd, &st) != 0) {
+    Error = "cannot read the status of the order file's rest: " + std::string(std::strerror(errno));
+    return false;
+  }
+  const TOrderFileIdentity next = IdentityOf(successorFd, st);
+  return Commit([&](TOrderProgressState &s) { s.Successor = next; }, Error);
 }

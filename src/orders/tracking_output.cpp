@@ -1,9 +1,10 @@
 #include "orders/tracking_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,12 +17,10 @@
 
 namespace {
 
-std::atomic<bool> gFailureReported{false};
-
 void ReportFailure(const std::string &path, int error) {
-  if (gFailureReported.exchange(true)) return;
-  platform::LogError("Tracking output not written to " + path + ": " + std::strerror(error) +
-                     " (further failures of this run are not logged)");
+  platform::LogOnce(platform::LogLevel::Error, "tracking output failure",
+                    "Tracking output not written to " + path + ": " + std::strerror(error) +
+                        " (further failures of this run are not logged)");
 }
 
 // A value may not end the line it stands in.
@@ -66,12 +65,52 @@ std::string TrackOutLine(DATA4 s, DATA4 p, std::string_view serviceName) {
          util::FormatFixed(dfetch(p, "DIM_WGT"), 1);
 }
 
-void WriteTrackOutLine(DATA4 shipment, DATA4 package, std::string_view serviceName) {
-  if (!SystemSettings || !SystemSettings->Bool("AutoImport", "TrackOut")) return;
-  TStr out(SystemSettings->Str("AutoImport", "TrackOutPath") + "\\trackout.txt");
+namespace {
+
+bool TrackOutOn() { return SystemSettings && SystemSettings->Bool("AutoImport", "TrackOut"); }
+std::string TrackOutPath() { return SystemSettings->Str("AutoImport", "TrackOutPath") + "\\trackout.txt"; }
+
+}  // namespace
+
+void WriteTrackOutLine(DATA4 shipment, DATA4 package, std::string_view serviceName,
+                       const std::vector<std::string> *written) {
+  if (!TrackOutOn()) return;
+  const std::string line = TrackOutLine(shipment, package, serviceName);
+  if (written && std::find(written->begin(), written->end(), platform::Utf8ToCp1252(line)) != written->end()) return;
+  TStr out(TrackOutPath());
   if (out.OpenFailed()) return;
-  out.Add(TrackOutLine(shipment, package, serviceName));
+  out.Add(line);
   out.EndLine();
 }
 
-void ResetTrackOutFailureReport() { gFailureReported = false; }
+int64_t TrackOutFileSize() {
+  if (!TrackOutOn()) return -1;
+  struct stat st{};
+  if (::stat(platform::ResolveHostPath(TrackOutPath()).c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::vector<std::string> TrackOutLinesSince(int64_t from) {
+  std::vector<std::string> lines;
+  if (!TrackOutOn()) return lines;
+  const int fd = ::open(platform::ResolveHostPath(TrackOutPath()).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lines;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || st.st_size < from) from = 0;
+  std::string text;
+  char chunk[65536];
+  for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, from)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+    from += n;
+  }
+  ::close(fd);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;  // a line cut short is no line
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}

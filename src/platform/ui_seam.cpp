@@ -31,6 +31,11 @@ std::atomic<UserInterface *> gInstalled{nullptr};
 
 }  // namespace
 
+void UserInterface::Notify(std::string_view text, std::string_view caption, MsgIcon icon) {
+  Log(icon == MsgIcon::Error ? LogLevel::Error : LogLevel::Info,
+      "Notice \"" + std::string(caption) + "\": " + std::string(text));
+}
+
 UserInterface &UI() {
   UserInterface *ui = gInstalled.load();
   return ui ? *ui : gHeadless;

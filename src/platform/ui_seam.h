@@ -16,6 +16,9 @@ public:
   virtual ~UserInterface() = default;
   virtual MsgResult MessageBox(std::string_view text, std::string_view caption, MsgIcon icon,
                                MsgButtons buttons) = 0;
+  // Shows a notice that nobody has to answer: the caller goes on at once.
+  // Without a window to show it in, it is logged.
+  virtual void Notify(std::string_view text, std::string_view caption, MsgIcon icon);
   // Lets pending window messages through.
   virtual void ProcessEvents() = 0;
   virtual void SleepMs(int ms) = 0;

@@ -1,12 +1,17 @@
 #include "rating/base_rates.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/tolerant_fields.h"
+#include "platform/host_path.h"
+#include "platform/log.h"
 #include "platform/utility.h"
 #include "rating/order_measures.h"
 #include "rating/weights.h"
@@ -53,6 +58,43 @@ double SinglePackageWeight(const TShipment &s, bool imperial) {
   if (s.pkg_type == kPak && weight <= (imperial ? 3.0 : 1.5)) return 1;
   return RoundBillableWeight(weight);
 }
+
+// The number a cell's text spells: blanks read as 0, as the engine reads them;
+// nullopt for anything else that is not a whole finite number ("*********", the
+// mark of a value too wide for its column, or "abc").
+std::optional<double> CellNumber(std::string_view text) {
+  if (text.empty()) return 0.0;
+  if (text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// One row of the rate table, as the slots read it.
+class TRateRow {
+ public:
+  TRateRow(DATA4 table, std::string_view tablePath, const std::string &key)
+      : table_(table), tablePath_(tablePath), key_(key) {}
+
+  // A rate cell; def when the table lacks the column. A damaged cell is logged
+  // once a run for its table and row and answers nullopt.
+  std::optional<double> Cell(const std::string &column, double def) const {
+    if (!HasField(table_, column)) return def;
+    const std::string text = fetch(table_, column);
+    if (const std::optional<double> value = CellNumber(text)) return value;
+    const std::string file = platform::ResolveTablePath(tablePath_);
+    platform::LogOnce(platform::LogLevel::Error, "rate row " + file + " " + key_,
+                      file + ", row " + key_ + ": the cell " + column + " holds \"" + text +
+                          "\", not a number; services priced from a damaged cell of the row are not offered");
+    return std::nullopt;
+  }
+
+ private:
+  DATA4 table_;
+  std::string_view tablePath_;
+  const std::string &key_;
+};
 
 }  // namespace
 
@@ -103,9 +145,9 @@ void ComputeBillableWeights(TSlotWeights &Weights, const TShipment &Shipment, TO
   for (int slot = 0; slot < kServiceSlotCount; ++slot) Weights[slot] = util::RoundUp(IsGroundSlot(slot) ? ground : air);
 }
 
-void LookupBaseRates(DATA4 RateTable, TSlotRates &Rates, const TServices &Services, std::string_view Region,
-                     int32_t TableNumber, bool Imperial, const TSlotWeights &Weights, uint8_t PackageType,
-                     bool SeveralPackages) {
+void LookupBaseRates(DATA4 RateTable, std::string_view RateTablePath, TSlotRates &Rates, const TServices &Services,
+                     std::string_view Region, int32_t TableNumber, bool Imperial, const TSlotWeights &Weights,
+                     uint8_t PackageType, bool SeveralPackages) {
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, Imperial ? "%s%.2dT" : "%s%.2dF", std::string(Region).c_str(), TableNumber);
   std::string previousKey;  // the key of the row current in the table, "" when none
@@ -125,11 +167,13 @@ void LookupBaseRates(DATA4 RateTable, TSlotRates &Rates, const TServices &Servic
       if (d4seek(RateTable, key) != r4success) continue;
       previousKey = key;
     }
-    const std::string min = std::string(ServiceFieldPrefixes[slot]) + "MIN";
-    double rate = SafeDFetch(RateTable, RateColumn(slot, PackageType, keyWeight, SeveralPackages), -1);
-    if (rate > -1) {
-      if (perUnit) rate *= Weights[slot];
-      Rates[slot] = std::max(rate, SafeDFetch(RateTable, min, 0));
-    }
+    // A damaged rate or minimum leaves the service not offered, as a rate the
+    // table marks -1, rather than priced at the minimum or below it.
+    const TRateRow row(RateTable, RateTablePath, key);
+    const std::optional<double> rate = row.Cell(RateColumn(slot, PackageType, keyWeight, SeveralPackages), -1);
+    if (!rate || !(*rate > -1)) continue;
+    const std::optional<double> minimum = row.Cell(std::string(ServiceFieldPrefixes[slot]) + "MIN", 0);
+    if (!minimum) continue;
+    Rates[slot] = std::max(perUnit ? *rate * Weights[slot] : *rate, *minimum);
   }
 }

@@ -28,8 +28,10 @@ std::string RatingRegion(std::string_view ShipToCountry);
 // trans_type 2 or a courier other than 0.
 void ComputeBillableWeights(TSlotWeights &Weights, const TShipment &Shipment, TOSRate &LargePackage);
 
-// RateTable: the open rate table of the current set. A slot whose zone is -1,
-// whose key is not in the table or whose rate is -1 is not offered and gets 0.
-void LookupBaseRates(DATA4 RateTable, TSlotRates &Rates, const TServices &Services, std::string_view Region,
-                     int32_t TableNumber, bool Imperial, const TSlotWeights &Weights, uint8_t PackageType,
-                     bool SeveralPackages);
+// RateTable: the open rate table of the current set, RateTablePath its host
+// path (for the log). A slot whose zone is -1, whose key is not in the table or
+// whose rate is -1 is not offered and gets 0; so is a slot whose rate or
+// minimum cell holds no number (blank reads 0), logged once a run per row.
+void LookupBaseRates(DATA4 RateTable, std::string_view RateTablePath, TSlotRates &Rates, const TServices &Services,
+                     std::string_view Region, int32_t TableNumber, bool Imperial, const TSlotWeights &Weights,
+                     uint8_t PackageType, bool SeveralPackages);

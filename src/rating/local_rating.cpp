@@ -77,7 +77,7 @@ struct TRatingPass {
 
   void FindZones();
   void ComputeWeights();
-  TRateSetResult RateSet(int set, DATA4 rateTable, const char *chargeTable);
+  TRateSetResult RateSet(int set, DATA4 rateTable, const char *rateTableName, const char *chargeTable);
   void ApplyAreaSurcharge(double &base, double &accessorials, TSlotRates &rates);
 };
 
@@ -121,7 +121,7 @@ void TRatingPass::ApplyAreaSurcharge(double &base, double &accessorials, TSlotRa
   if (Retail) s.cons_chrg = static_cast<float>(AreaSurcharge);
 }
 
-TRateSetResult TRatingPass::RateSet(int set, DATA4 rateTable, const char *chargeTable) {
+TRateSetResult TRatingPass::RateSet(int set, DATA4 rateTable, const char *rateTableName, const char *chargeTable) {
   TShipment &s = Shipment;
   const TShipperInfo &to = s.ShipToParty;
   TRateSetResult result;
@@ -132,8 +132,8 @@ TRateSetResult TRatingPass::RateSet(int set, DATA4 rateTable, const char *charge
     ComputeAccessorialCharges(s, charges, accessorials, declaredValue, to.Country, Slot, LargePackage);
   }
   TSlotRates &rates = result.Rates;
-  LookupBaseRates(rateTable, rates, Services, Region, kRateTableNumber, SystemSettings->Units == 0, Weights,
-                  s.pkg_type, s.pkg_count > 1);
+  LookupBaseRates(rateTable, SystemSettings->RatingDir + "\\" + rateTableName, rates, Services, Region,
+                  kRateTableNumber, SystemSettings->Units == 0, Weights, s.pkg_type, s.pkg_count > 1);
   if (Region == "MEX" || Region == "INT") rates[0] = Services.GetDawnletCharge() + rates[1];
 
   double base = Slot < kServiceSlotCount && !ReceiverPays ? rates[Slot] : 0;
@@ -180,7 +180,7 @@ TLocalRating RateShipmentLocally(TShipment &Shipment, TOSRate &LargePackage) {
       continue;
     }
     TRatingTable rates(rateTable, "KEY");
-    result.Sets[set] = pass.RateSet(set, rates, ChargeTableOf(row, returnService));
+    result.Sets[set] = pass.RateSet(set, rates, rateTable, ChargeTableOf(row, returnService));
   }
   return result;
 }

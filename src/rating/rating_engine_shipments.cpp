@@ -1,12 +1,19 @@
 // Loading a shipment into the parcel engine and rating it, and the LTL rate.
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "config/settings.h"
+#include "config/settings_globals.h"
 #include "platform/host_path.h"
 #include "platform/log.h"
 #include "platform/utility.h"
 #include "rating/rating_engine_state.h"
 #include "rating/rating_engines.h"
+#include "shipments/field_fit.h"
+#include "shipments/shipment_rows.h"
 #include "shipments/shipment.h"
 
 namespace {
@@ -26,6 +33,29 @@ void DrainErrors(const TParcelEntryPoints &e, int32_t handle, const TShipment &s
     platform::LogWarning("order " + s.reference0 + ": not rated with " + std::string(table) + ": " + line);
     if (errors) errors->push_back(line);
   }
+}
+
+// An engine's answer is a charge only when it is a finite amount of zero or
+// more that its SHIPMENT column can hold (a damaged rate table answers NaN,
+// infinity or billions); the first that is not is logged with the order's
+// first reference, and the shipment counts as not rated by that engine.
+bool ChargesAnswered(const TShipment &s, std::string_view engine, std::string_view table,
+                     std::initializer_list<std::pair<const char *, double>> answers) {
+  shipments::OpenTable columns(SystemSettings ? SystemSettings->DataDir + "\\SHIPMENT" : "", nullptr);
+  for (const auto &[column, answer] : answers) {
+    std::string why;
+    shipments::TMisfit misfit;
+    if (!std::isfinite(answer)) why = "is no amount";
+    else if (answer < 0) why = "is negative";
+    else if (shipments::FindMisfit(d4field(columns.get(), column), float(answer), misfit))
+      why = "does not fit its column (" + shipments::ColumnText(misfit) + ")";
+    if (why.empty()) continue;
+    platform::LogWarning("order " + s.reference0 + ": " + std::string(engine) + " answered " +
+                         shipments::ValueText(answer) + " for " + column + ", which " + why + " (" +
+                         std::string(table) + "); the shipment is not rated by it");
+    return false;
+  }
+  return true;
 }
 
 bool RateTableExists(const TParcelEngine &engine, std::string_view table) {
@@ -85,19 +115,26 @@ bool RateUSShipment(TShipment &Shipment, TServiceSlot Slot, std::string_view Pub
   const TParcelEngine &engine = ParcelEngine();
   double service = 0, extra = 0;
   bool rated = false;
-  auto rate = [&](std::string_view table, float &charge) {
-    if (!RateUSTable(s, Slot, table, service, extra, Errors)) return;
+  bool refused = false;
+  auto rate = [&](std::string_view table, float &charge, const char *column) {
+    if (refused || !RateUSTable(s, Slot, table, service, extra, Errors)) return;
+    if (!ChargesAnswered(s, "the parcel engine", table, {{column, service}, {"add_charge", extra}})) {
+      refused = true;
+      return;
+    }
     charge = float(service);
     s.add_charge = float(extra);
     rated = true;
   };
-  rate(PublishedTable, s.pub_charge);
+  rate(PublishedTable, s.pub_charge, "pub_charge");
   if (RateTableExists(engine, NegotiatedTable))
-    rate(NegotiatedTable, s.charge);
+    rate(NegotiatedTable, s.charge, "charge");
   else
     s.charge = s.pub_charge;
-  if (RateTableExists(engine, MarkedUpTable)) rate(MarkedUpTable, s.mu_charge);
-  return rated;
+  if (RateTableExists(engine, MarkedUpTable)) rate(MarkedUpTable, s.mu_charge, "mu_charge");
+  if (!refused) return rated;
+  s.add_charge = s.charge = s.pub_charge = s.mu_charge = 0;
+  return false;
 }
 
 bool RateLTLShipment(TShipment &Shipment) {
@@ -109,7 +146,9 @@ bool RateLTLShipment(TShipment &Shipment) {
   const std::string origin = util::Trim(s.FreightShipperParty.PostalCode);
   const std::string province = util::Trim(s.ShipToParty.Province);
   double published = 0, charge = 0, markedUp = 0, extra = 0;
-  if (!e->Rate(origin.c_str(), province.c_str(), s.CLASS, s.tot_wgt, &published, &charge, &markedUp, &extra))
+  if (!e->Rate(origin.c_str(), province.c_str(), s.CLASS, s.tot_wgt, &published, &charge, &markedUp, &extra) ||
+      !ChargesAnswered(s, "the LTL engine", "LTL rates",
+                       {{"pub_charge", published}, {"charge", charge}, {"mu_charge", markedUp}, {"add_charge", extra}}))
     return false;
   s.pub_charge = float(published);
   s.charge = float(charge);

@@ -1,12 +1,15 @@
 // Committing a PRO number to TRUCK.
 //
-// Order of a commit: find the row of the number; draw whatever new numbers the
-// shipment needs (a new PRO, the LTL number) from the bill-of-lading counter,
-// each under the counter's own lock; only then append or lock the TRUCK row
-// and write every field of it before the lock is let go. No two locks are
-// held at once. A lock not had spends no further draw: the commit fails, the
-// numbers drawn so far are left unused, and the order becomes an error
-// shipment.
+// Order of a commit: find the first row of the number; draw whatever new
+// numbers the shipment needs (a new PRO, the LTL number) from the
+// bill-of-lading counter, each under the counter's own lock; only then append
+// or lock the TRUCK row and write every field of it before the lock is let
+// go. No two locks are held at once. A lock not had spends no further draw:
+// the commit fails and the numbers drawn so far are left unused; the order is
+// kept for a later pass, as for any counter that cannot be drawn.
+#include <optional>
+#include <unordered_set>
+
 #include "config/messages.h"
 #include "config/tolerant_fields.h"
 #include "platform/log.h"
@@ -21,7 +24,11 @@
 
 namespace {
 
-enum class CommitFailure { Open, Lock, Write };
+enum class CommitFailure { Open, Lock, ReadOnly, Write, Full };
+
+// Draws that may pass over numbers in use before a new PRO is given up: more
+// than a reseeded counter's block of a thousand.
+constexpr int kMostDraws = 2000;
 
 std::string CommitFailureText(CommitFailure failure, const RuleSettings &settings) {
   switch (failure) {
@@ -35,6 +42,15 @@ std::string CommitFailureText(CommitFailure failure, const RuleSettings &setting
                               "recorded.",
                               "La ligne du numéro PRO dans TRUCK est verrouillée par un autre utilisateur; le "
                               "numéro PRO n'a pas été enregistré.");
+    case CommitFailure::ReadOnly:
+      return PickLanguageText(settings.Language, "The table TRUCK is read-only; the PRO number was not recorded.",
+                              "La table TRUCK est en lecture seule; le numéro PRO n'a pas été enregistré.");
+    case CommitFailure::Full:
+      return PickLanguageText(settings.Language,
+                              "No new PRO number is free: TRUCK has every number the counter gave; the PRO number "
+                              "was not recorded.",
+                              "Aucun nouveau numéro PRO n'est libre : TRUCK a tous les numéros donnés par le "
+                              "compteur; le numéro PRO n'a pas été enregistré.");
     case CommitFailure::Write:
       break;
   }
@@ -104,10 +120,36 @@ void FillNewRow(TShipment &s, bool firstSoldTo, bool postal, const RuleSettings 
   }
 }
 
-// One draw from the bill-of-lading counter, advancing it.
-bool DrawBOLNumber(TShipment &s, std::string &number, std::string *error) {
+// One draw from the bill-of-lading counter, advancing it. A number longer
+// than the column that keeps it would lose its last serial digits.
+bool DrawBOLNumber(DATA4 truck, const char *field, TShipment &s, std::string &number, std::string *error,
+                   const RuleSettings &settings) {
   s.BolAdvance = true;
-  return NextBOLNumber(s.BolAdvance, s.NRV_ACCTNO, number, error);
+  if (!NextBOLNumber(s.BolAdvance, s.NRV_ACCTNO, number, error)) return false;
+  if (FitsField(truck, field, number)) return true;
+  const std::string text = PickLanguageText(settings.Language, "The number ", "Le numéro ") + number +
+                           PickLanguageText(settings.Language, " does not fit ", " ne tient pas dans ") + field + ".";
+  Fail(s, error, text);
+  return false;
+}
+
+// A new PRO number: the counter's next that no row of TRUCK has. The number
+// just looked for in vain (free, when given) needs no further look.
+bool DrawNewPro(DATA4 truck, TShipment &s, std::string_view free, std::string *error,
+                const RuleSettings &settings) {
+  std::optional<std::unordered_set<std::string>> used;
+  for (int n = 0; n < kMostDraws; ++n) {
+    std::string number;
+    if (!DrawBOLNumber(truck, "TRUCK_NO", s, number, error, settings)) return false;
+    if (number != free) {
+      if (!used) used = TruckNumbers(truck);
+      if (used->count(number)) continue;
+    }
+    s.TRUCK_NO = std::move(number);
+    return true;
+  }
+  Fail(s, error, CommitFailureText(CommitFailure::Full, settings));
+  return false;
 }
 
 }  // namespace
@@ -126,18 +168,23 @@ bool CommitPRONumber(TShipment &Shipment, bool FirstSoldTo, std::string *Error) 
   DATA4 t = truck.get();
   if (!t) return Fail(s, Error, CommitFailureText(CommitFailure::Open, settings));
 
-  long recno = FindTruckRow(t, s.TRUCK_NO);
+  long recno = FindTruckRowAgain(t, s.TRUCK_NO, s.ProSighting);
+  const std::string free = recno == 0 ? s.TRUCK_NO : std::string();
   // A row that another workstation opened under this number after it was
-  // proposed here, for another shipper, broker or currency, is not joined.
+  // proposed here, for another shipper, broker or currency, or an old row of
+  // a number a reseeded counter gives again, is not joined.
   if (recno != 0 && !TruckRowMismatches(ReadTruckRow(t), s, s.TRUCK_NO, s.NRV_ACCTNO, postal).empty()) recno = 0;
-  if (recno == 0 && !DrawBOLNumber(s, s.TRUCK_NO, Error)) return Fail(s, Error, "");
-  if (s.CARRIER == 2 && !DrawBOLNumber(s, s.LTL_NO, Error)) return Fail(s, Error, "");
+  if (recno == 0 && !DrawNewPro(t, s, free, Error, settings)) return Fail(s, Error, "");
+  if (s.CARRIER == 2 && !DrawBOLNumber(t, "LTL_NO", s, s.LTL_NO, Error, settings)) return Fail(s, Error, "");
 
   const int located = recno != 0 ? d4go(t, recno) : d4appendBlank(t);
   if (located != r4success && located != r4locked)
     return Fail(s, Error, CommitFailureText(CommitFailure::Write, settings));
   if (located == r4locked || !shipments::LockCurrentRecord(t))
-    return Fail(s, Error, CommitFailureText(CommitFailure::Lock, settings));
+    return Fail(s, Error,
+                CommitFailureText(shipments::TableIsReadOnly(TruckTablePath(settings)) ? CommitFailure::ReadOnly
+                                                                                       : CommitFailure::Lock,
+                                  settings));
   shipments::RowWriter row(t);
   if (recno != 0) JoinRow(t, s, FirstSoldTo, postal, settings, row);
   else FillNewRow(s, FirstSoldTo, postal, settings, row);

@@ -7,7 +7,7 @@ std::string MessageText(const MessageSource &Source, const RuleSettings &Setting
   std::string text;
   switch (Source.From) {
     case MessageSource::Kind::Numbered:
-      text = GetMessageText(Settings.Language, Source.Number, Settings.SystemDir, Source.English);
+      text = NumberedMessageText(Settings.Language, Source.Number, Settings.SystemDir, Source.English);
       break;
     case MessageSource::Kind::Fixed:
       text = Source.English;

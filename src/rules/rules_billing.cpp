@@ -246,8 +246,7 @@ void CheckConsolidationChild(RuleContext &c) {
   if (s.track_no != "*" && !CheckConsolidationLead(s, s.track_no, mismatch)) {
     const char *name = mismatch > 0 && mismatch < static_cast<int>(kMismatchNames.size()) ? kMismatchNames[mismatch] : "";
     c.Errors.AddError(std::string(kLeadMismatch) + "\r\n" + name + " does not match.", -1);
-  } else if (FindPortOfEntryByService(s.ShipToParty.Country, s.ShipToParty.Province, s.ShipToParty.PostalCode,
-                                      s.RLX == 2, s.srv_lvl) != s.PORT_CODE) {
+  } else if (ShipToPortOfEntry(s) != s.PORT_CODE) {
     c.Errors.AddError(
         "This Corvella Port of Entry information is no longer valid, please redo the consolidation of this shipment "
         "to correct.",

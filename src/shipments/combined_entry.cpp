@@ -80,7 +80,8 @@ std::string FindOpenCombinedShipment(const TShipment &Shipment) {
 
 std::string NextCombinedShipmentTrackingNumber(const TShipment &Shipment, std::string *Error) {
   const auto settings = shipments::CurrentPersistSettings();
-  shipments::OpenTable table(shipments::DataTable(settings, "shipper"), "main");
+  const std::string path = shipments::DataTable(settings, "shipper");
+  shipments::OpenTable table(path, "main");
   DATA4 t = table.get();
   if (!t) {
     ReportCounterFailure(Error, CounterFailure::Open, "shipper");
@@ -94,7 +95,7 @@ std::string NextCombinedShipmentTrackingNumber(const TShipment &Shipment, std::s
   // shown while the record is held.
   WarnAboutRange(CounterValue(t, "CSE_TRACK"), CounterValue(t, "CSE_TRK_ST"), CounterValue(t, "CSE_TRK_EN"));
   if (!shipments::LockCurrentRecord(t)) {
-    ReportCounterFailure(Error, CounterFailure::Lock, "shipper");
+    ReportCounterFailure(Error, CounterFailure::Lock, "shipper", path);
     return {};
   }
   const int64_t current = CounterValue(t, "CSE_TRACK");
@@ -102,7 +103,7 @@ std::string NextCombinedShipmentTrackingNumber(const TShipment &Shipment, std::s
   const bool written = replace(t, "CSE_TRACK", std::to_string(current + 1));
   d4unlock(t);
   if (!table.Close() || !written) {
-    ReportCounterFailure(Error, CounterFailure::Write, "shipper");
+    ReportCounterFailure(Error, CounterFailure::Write, "shipper", path);
     return {};
   }
   char digits[32];

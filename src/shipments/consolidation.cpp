@@ -93,10 +93,14 @@ bool LoadImporterOfRecord(TShipment &Shipment) {
     SetMasterInvoiceTexts(s, fetch(t, "mci_invno"), fetch(t, "mci_comnts"), fetch(t, "mci_desc"),
                           fetch(t, "mci_decl"));
   }
-  const TShipperInfo &to = s.ShipToParty;
-  s.PORT_CODE = FindPortOfEntryByService(to.Country, to.Province, to.PostalCode, s.RLX == 2, s.srv_lvl);
+  s.PORT_CODE = ShipToPortOfEntry(s);
   s.track_no = FindOpenPortConsolidation(s);
   return true;
+}
+
+std::string ShipToPortOfEntry(const TShipment &Shipment) {
+  const TShipperInfo &to = Shipment.ShipToParty;
+  return FindPortOfEntryByService(to.Country, to.Province, to.PostalCode, Shipment.RLX == 2, Shipment.srv_lvl);
 }
 
 void LoadConsolidationLead(TShipment &Shipment, std::string_view Lead, bool WithSoldTo) {
@@ -115,6 +119,12 @@ void LoadConsolidationLead(TShipment &Shipment, std::string_view Lead, bool With
   s.cst_broker = fetch(t, "CST_BROKER");
   s.RLX = static_cast<uint8_t>(SafeIFetch(t, "RLX", 0));
   s.PORT_CODE = SafeFetch(t, "PORT_CODE", "");
+}
+
+void JoinPortConsolidation(TShipment &Shipment) {
+  const std::string lead = FindOpenPortConsolidation(Shipment);
+  Shipment.track_no = lead;
+  if (lead != "*") LoadConsolidationLead(Shipment, lead, true);
 }
 
 bool CheckConsolidationLead(TShipment &Shipment, std::string_view Lead, int &Code) {

@@ -26,6 +26,9 @@ std::string FindPortInTable(DATA4 Table, std::string_view Key, int Slot, bool EU
 std::string PortCountry(std::string_view Port);
 // True for equal countries or countries sharing a customs confederation.
 bool SameCustomsConfederation(std::string_view CountryA, std::string_view CountryB);
+// The port of entry of the ship-to party for the shipment's service, among the
+// customs-union ports for RLX 2; "" when none.
+std::string ShipToPortOfEntry(const TShipment &Shipment);
 
 // ---- consolidations ---------------------------------------------------------------
 // The lead number of the first consolidation not void whose CONSOL row
@@ -42,6 +45,9 @@ void SetMasterInvoiceTexts(TShipment &Shipment, std::string_view InvNo, std::str
                            std::string_view Description, std::string_view Declaration);
 // The lead shipment's shipper (and sold-to), service, terms and port.
 void LoadConsolidationLead(TShipment &Shipment, std::string_view Lead, bool WithSoldTo);
+// A child that has its port joins the open consolidation of that port, taking
+// the lead's values with its sold-to, or opens a new one (track_no "*").
+void JoinPortConsolidation(TShipment &Shipment);
 
 // Mismatch codes of a child against its consolidation's lead.
 enum ConsolidationMismatch : int {

@@ -37,7 +37,8 @@ void LoadFreightShipper(std::string_view Directory, std::string_view ShipperId, 
   Party.FreightClass = static_cast<float>(SafeDFetch(t, "CLASS", 0));
 }
 
-std::string FreightAccountNumber(std::string_view Directory, std::string_view ShipperId) {
+std::string FreightAccountNumber(std::string_view Directory, std::string_view ShipperId, int *Width) {
   shipments::OpenTable table = OpenNRV(Directory);
+  if (Width) *Width = f4len(d4field(table.get(), "NRV_ACCTNO"));
   return SeekFreightShipper(table.get(), ShipperId) ? fetch(table.get(), "NRV_ACCTNO") : std::string();
 }

@@ -11,5 +11,6 @@ class TShipperInfo;
 // the id (none for an empty id). FreightClass is 0 when the table has no CLASS.
 void LoadFreightShipper(std::string_view Directory, std::string_view ShipperId, TShipperInfo &Party);
 
-// NRV_ACCTNO of the shipper id; "" when there is none.
-std::string FreightAccountNumber(std::string_view Directory, std::string_view ShipperId);
+// NRV_ACCTNO of the shipper id; "" when there is none. Width (when given)
+// := the characters the column holds (0 when the table does not open).
+std::string FreightAccountNumber(std::string_view Directory, std::string_view ShipperId, int *Width = nullptr);

@@ -1,6 +1,7 @@
 #include "shipments/numbering.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "config/shipper_info.h"
 #include "platform/log.h"
@@ -50,52 +51,102 @@ int32_t PastSavedShipments(const shipments::PersistSettings &settings, int32_t c
   return candidate;
 }
 
-}  // namespace
+// An offered id is still the order's own while no live SHIPMENT row has it
+// (its rows were taken back, or never written). A table that does not open
+// shows no such row; the save that follows will not work either.
+bool Unused(const shipments::PersistSettings &settings, int32_t id) {
+  shipments::OpenTable shipments(shipments::DataTable(settings, "SHIPMENT"), "shipmentid");
+  if (!shipments) return true;
+  for (bool found = shipments::SeekShipmentRows(shipments.get(), id); found;
+       found = shipments::NextShipmentRow(shipments.get(), id))
+    if (!d4deleted(shipments.get())) return false;
+  return true;
+}
 
-int32_t NextShipmentID(std::string *Error) {
-  const auto settings = shipments::CurrentPersistSettings();
-  shipments::OpenTable table(shipments::DataTable(settings, "SHIPNO"), nullptr);
+TDrawnNumbers gOffered;  // in the order they are handed out again
+TDrawnNumbers gHandedOut;
+
+int32_t HandedOut(std::vector<int32_t> &list, int32_t number) {
+  if (number > 0 && list.size() < kMaxNumbersKept) list.push_back(number);
+  return number;
+}
+
+int32_t TakeOffered(std::vector<int32_t> &offered) {
+  if (offered.empty()) return 0;
+  const int32_t number = offered.front();
+  offered.erase(offered.begin());
+  return number;
+}
+
+int32_t DrawShipmentID(const shipments::PersistSettings &settings, std::string *Error) {
+  const std::string path = shipments::DataTable(settings, "SHIPNO");
+  shipments::OpenTable table(path, nullptr);
   DATA4 t = table.get();
   if (!t) {
     ReportCounterFailure(Error, CounterFailure::Open, "SHIPNO");
     return 0;
   }
   if (d4recCountDo(t) == 0 && d4appendBlank(t) != 0) {
-    ReportCounterFailure(Error, CounterFailure::Write, "SHIPNO");
+    ReportCounterFailure(Error, CounterFailure::Write, "SHIPNO", path);
     return 0;
   }
   if (d4go(t, 1) != 0 || !shipments::LockCurrentRecord(t)) {
-    ReportCounterFailure(Error, CounterFailure::Lock, "SHIPNO");
+    ReportCounterFailure(Error, CounterFailure::Lock, "SHIPNO", path);
     return 0;
   }
   const int32_t next = PastSavedShipments(settings, Wrapped(int64_t{lfetch(t, "SHIPMENTID")} + 1));
   const bool written = ireplace(t, "shipmentid", next);
   d4unlock(t);
   if (!table.Close() || !written) {
-    ReportCounterFailure(Error, CounterFailure::Write, "SHIPNO");
+    ReportCounterFailure(Error, CounterFailure::Write, "SHIPNO", path);
     return 0;
   }
   return next;
 }
 
-std::string NextTrackingSerial(std::string *Error) {
+int32_t DrawTrackingSerial(std::string *Error) {
   const auto settings = shipments::CurrentPersistSettings();
-  shipments::OpenTable table(shipments::DataTable(settings, "shipper"), "main");
-  if (!OpenMainShipper(table, "shipper", "t", Error)) return {};
+  const std::string path = shipments::DataTable(settings, "shipper");
+  shipments::OpenTable table(path, "main");
+  if (!OpenMainShipper(table, "shipper", "t", Error)) return 0;
   DATA4 t = table.get();
   if (!shipments::LockCurrentRecord(t)) {
-    ReportCounterFailure(Error, CounterFailure::Lock, "shipper");
-    return {};
+    ReportCounterFailure(Error, CounterFailure::Lock, "shipper", path);
+    return 0;
   }
   const int32_t next = Wrapped(int64_t{lfetch(t, "track_num")} + 1);
   const bool written = ireplace(t, "track_num", next);
   d4unlock(t);
   if (!table.Close() || !written) {
-    ReportCounterFailure(Error, CounterFailure::Write, "shipper");
-    return {};
+    ReportCounterFailure(Error, CounterFailure::Write, "shipper", path);
+    return 0;
   }
-  return util::IntToStrPadL(next, 7);
+  return next;
 }
+
+}  // namespace
+
+void OfferNumbers(TDrawnNumbers Numbers) {
+  gOffered = std::move(Numbers);
+  gHandedOut = {};
+}
+
+const TDrawnNumbers &NumbersHandedOut() { return gHandedOut; }
+
+int32_t NextShipmentID(std::string *Error) {
+  const auto settings = shipments::CurrentPersistSettings();
+  while (const int32_t id = TakeOffered(gOffered.ShipmentIds))
+    if (Unused(settings, id)) return HandedOut(gHandedOut.ShipmentIds, id);
+  return HandedOut(gHandedOut.ShipmentIds, DrawShipmentID(settings, Error));
+}
+
+std::string NextTrackingSerial(std::string *Error) {
+  int32_t serial = TakeOffered(gOffered.TrackingSerials);
+  if (serial <= 0) serial = DrawTrackingSerial(Error);
+  if (serial <= 0) return {};
+  return util::IntToStrPadL(HandedOut(gHandedOut.TrackingSerials, serial), 7);
+}
+
 
 int TrackingCharValue(char Character) {
   const char c = Character;
@@ -133,11 +184,12 @@ std::string BOLNumberText(std::string_view Account, int32_t Value) {
 bool NextBOLNumber(bool &Advance, std::string_view Account, std::string &Number, std::string *Error) {
   Number.clear();
   const auto settings = shipments::CurrentPersistSettings();
-  shipments::OpenTable table(shipments::DataTable(settings, "SHIPPER"), "MAIN");
+  const std::string path = shipments::DataTable(settings, "SHIPPER");
+  shipments::OpenTable table(path, "MAIN");
   if (!OpenMainShipper(table, "SHIPPER", "T", Error)) return false;
   DATA4 t = table.get();
   if (!shipments::LockCurrentRecord(t)) {
-    ReportCounterFailure(Error, CounterFailure::Lock, "SHIPPER");
+    ReportCounterFailure(Error, CounterFailure::Lock, "SHIPPER", path);
     return false;
   }
   if (lfetch(t, "BOL_NUM") % 1000 == 999) SeedBolNumber(t);
@@ -146,7 +198,7 @@ bool NextBOLNumber(bool &Advance, std::string_view Account, std::string &Number,
   if (Advance) written = ireplace(t, "BOL_NUM", next);
   d4unlock(t);
   if (!table.Close() || !written) {
-    ReportCounterFailure(Error, CounterFailure::Write, "SHIPPER");
+    ReportCounterFailure(Error, CounterFailure::Write, "SHIPPER", path);
     return false;
   }
   if (Advance) Advance = false;

@@ -5,19 +5,38 @@
 // numbers of freight shipments.
 //
 // Every counter is advanced only under its record lock. A lock that cannot be
-// had within the engine's bounded wait, a table that does not open, a missing
-// main shipper record or a refused write fail the draw: nothing is issued, and
-// Error (when given) receives a message for the error shipment.
+// had within the engine's bounded wait, a table that does not open or is
+// read-only, a missing main shipper record or a refused write fail the draw:
+// nothing is issued, and Error (when given) says why. A failed draw is a
+// refusal of the installation, not a fault of the order being numbered.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TShipment;
 
 // The next shipment id (1 to 9,999,999, then 1 again); 0 when none was drawn.
+// Ids on offer are handed out first (see OfferNumbers).
 int32_t NextShipmentID(std::string *Error = nullptr);
 
-// The next tracking serial, seven digits; "" when none was drawn.
+// Numbers an order drew at an earlier try, whose rows were taken back.
+struct TDrawnNumbers {
+  std::vector<int32_t> ShipmentIds;
+  std::vector<int32_t> TrackingSerials;
+};
+// The order done again takes them again, each list in its order, before a
+// counter is drawn: an id only while no live SHIPMENT row carries it, a
+// serial as it is (the counter has moved past it, so no one else draws it).
+// Replaces what was on offer and starts a new list of numbers drawn.
+void OfferNumbers(TDrawnNumbers Numbers);
+// Every number handed out since OfferNumbers, offered or drawn, in order (at
+// most kMaxNumbersKept of each kind).
+const TDrawnNumbers &NumbersHandedOut();
+constexpr size_t kMaxNumbersKept = 64;
+
+// The next tracking serial, seven digits; "" when none was drawn. Serials on
+// offer are handed out first (see OfferNumbers).
 std::string NextTrackingSerial(std::string *Error = nullptr);
 
 // Value of a tracking-number character: "A".."H" 2..9, "I".."R" 0..9,

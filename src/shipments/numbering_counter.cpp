@@ -1,6 +1,11 @@
 #include "shipments/numbering_counter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "config/messages.h"
+#include "platform/host_path.h"
 #include "platform/log.h"
 #include "shipments/shipment_persistence_settings.h"
 
@@ -21,6 +26,9 @@ std::string CounterFailureText(CounterFailure Failure, std::string_view Table) {
                               "The counter in " + table + " is locked by another user; no number was drawn.",
                               "Le compteur de " + table +
                                   " est verrouillé par un autre utilisateur; aucun numéro n'a été attribué.");
+    case CounterFailure::ReadOnly:
+      return PickLanguageText(language, "The table " + table + " is read-only; no number was drawn.",
+                              "La table " + table + " est en lecture seule; aucun numéro n'a été attribué.");
     case CounterFailure::Write:
       break;
   }
@@ -28,10 +36,21 @@ std::string CounterFailureText(CounterFailure Failure, std::string_view Table) {
                           "Le compteur de " + table + " n'a pas pu être écrit; aucun numéro n'a été attribué.");
 }
 
-void ReportCounterFailure(std::string *Error, CounterFailure Failure, std::string_view Table) {
+// The engine opens a table it may not write read-only.
+bool TableIsReadOnly(std::string_view TablePath) {
+  if (TablePath.empty()) return false;
+  const std::string path = platform::ResolveTablePath(TablePath);
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+void ReportCounterFailure(std::string *Error, CounterFailure Failure, std::string_view Table,
+                          std::string_view TablePath) {
+  if ((Failure == CounterFailure::Lock || Failure == CounterFailure::Write) && TableIsReadOnly(TablePath))
+    Failure = CounterFailure::ReadOnly;
   std::string text = CounterFailureText(Failure, Table);
-  platform::LogWarning("numbering: " + text);
+  // A caller given the text says it where it belongs (once, with its order).
   if (Error) *Error = std::move(text);
+  else platform::LogWarning("numbering: " + text);
 }
 
 bool LockCurrentRecord(DATA4 Table) {

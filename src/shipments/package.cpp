@@ -122,7 +122,8 @@ bool TPackage::Save(std::string_view PackagePath, std::string_view DangerPath) c
   // Rows are found on the shipment-id tag, then by package number.
   shipments::OpenTable table(PackagePath, "SHIPMENTID");
   if (!table) return false;
-  if (!shipments::SeekPackageRow(table.get(), SHIPMENTID, PKG_NO) && d4appendBlank(table.get()) != 0) return false;
+  if (!shipments::WriteOverOrAppend(table.get(), shipments::SeekPackageRow(table.get(), SHIPMENTID, PKG_NO)))
+    return false;
   shipments::RowWriter row(table.get());
 
   row.Int("SHIPMENTID", SHIPMENTID);
@@ -178,8 +179,9 @@ bool TPackage::SaveDangerousGoods(std::string_view DangerPath) const {
   }
   bool ok = true;
   for (size_t k = 0; k < DangerousGoods.size(); ++k) {
-    const bool positioned = k < rows.size() ? d4go(danger.get(), rows[k]) == r4success
-                                            : d4appendBlank(danger.get()) == 0;
+    const bool known = k < rows.size();
+    const bool positioned = (!known || d4go(danger.get(), rows[k]) == r4success) &&
+                            shipments::WriteOverOrAppend(danger.get(), known);
     ok = positioned && DangerousGoods[k].Save(danger.get()) && ok;
   }
   return danger.Close() && ok;

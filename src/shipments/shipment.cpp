@@ -17,7 +17,8 @@ TShipment::TShipment() = default;
 
 void TShipment::Clear() {
   Packages.clear();
-  BolAdvance = HasCOD = false;
+  BolAdvance = HasCOD = ProposedNewPro = false;
+  ProSighting = {};
   CARRIER = 0;
   CLASS = 0;
   track_no.clear();

@@ -14,6 +14,15 @@
 #include "shipments/invoice_line.h"
 #include "shipments/package.h"
 
+// What the PRO check saw of a PRO number in TRUCK: the first row that carries
+// it (0 for none) and the rows it read, so that the commit that follows reads
+// only the rows appended since.
+struct TProSighting {
+  std::string Pro;
+  long FirstRow = 0;
+  long RowsRead = 0;
+};
+
 class TShipment {
  public:
   // Empty lists, the six parties with their kinds, HasCOD off, CARRIER 0;
@@ -158,6 +167,10 @@ class TShipment {
   std::string mci_desc;
   std::string mci_decl;
   bool BolAdvance = false;
+  // TRUCK_NO is the number a new PRO would get, proposed without reserving
+  // it: another workstation may take it before this shipment is committed.
+  bool ProposedNewPro = false;
+  TProSighting ProSighting;
 };
 
 // The only shipment the import engines create: a cross-border shipment by

@@ -38,6 +38,11 @@ bool SeekShipmentRows(DATA4 table, int32_t shipmentid);
 // Steps to the next row of the same id; false at the end of its rows.
 bool NextShipmentRow(DATA4 table, int32_t shipmentid);
 
+// After a seek for a row's key: the row found is written over (recalled first
+// when a take-back marked it deleted: its shipment id is being saved again),
+// else a blank row is appended. False when neither worked.
+bool WriteOverOrAppend(DATA4 table, bool found);
+
 // Positions on the row whose SHIPMENTID and PKG_NO match, walking only the
 // rows of that shipment id; false when there is none.
 bool SeekPackageRow(DATA4 table, int32_t shipmentid, int32_t pkgNo);

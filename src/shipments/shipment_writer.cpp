@@ -213,7 +213,7 @@ bool WriteShipmentRecord(TShipment &Shipment, std::string_view Dir, std::string_
   shipments::OpenTable table(Path(Dir, ShipTable), "shipmentid");
   DATA4 t = table.get();
   if (!t) return false;
-  if (d4seekDouble(t, s.shipmentid) != r4success && d4appendBlank(t) != 0) return false;
+  if (!shipments::WriteOverOrAppend(t, d4seekDouble(t, s.shipmentid) == r4success)) return false;
   shipments::RowWriter row(t);
   WriteColumns(row, t, s, settings);
   ok = row.Ok() && ok;
@@ -227,15 +227,16 @@ bool WriteShipment(TShipment &Shipment, std::string_view Dir, std::string_view S
 bool SaveShipment(TShipment &Shipment, std::string_view Dir, std::string_view ShipTable,
                   std::string_view PackageTable, std::string_view DangerTable, std::string_view InvoiceTable) {
   TShipment &s = Shipment;
+  // A save that fails is taken back whole: nothing is written after the first refusal.
   bool ok = WriteShipmentRecord(s, Dir, ShipTable);
   platform::CrashPoint("save:shipment-row");
   const std::string packagePath = Path(Dir, PackageTable);
   const std::string dangerPath = Path(Dir, DangerTable);
-  for (int32_t k = 1; k <= s.pkg_count && k <= static_cast<int32_t>(s.Packages.size()); ++k) {
-    if (s.Packages[k - 1]) ok = s.Packages[k - 1]->Save(packagePath, dangerPath) && ok;
+  for (int32_t k = 1; ok && k <= s.pkg_count && k <= static_cast<int32_t>(s.Packages.size()); ++k) {
+    if (s.Packages[k - 1]) ok = s.Packages[k - 1]->Save(packagePath, dangerPath);
     platform::CrashPoint("save:package-row");
   }
-  if (s.pkg_type != 1 && !s.documents) ok = SaveInvoiceLines(s, Path(Dir, InvoiceTable)) && ok;
+  if (ok && s.pkg_type != 1 && !s.documents) ok = SaveInvoiceLines(s, Path(Dir, InvoiceTable));
   if (!ok) platform::LogWarning("save: shipment " + std::to_string(s.shipmentid) + " was not saved completely");
   return ok;
 }
@@ -251,7 +252,8 @@ bool SaveOverwritingByReference(TShipment &Shipment, std::string_view Dir, std::
     DATA4 t = table.get();
     ok = t != nullptr;
     for (bool found = d4seek(t, key) == r4success; found; found = d4seekNext(t, key) == r4success) {
-      if (util::RTrim(util::UpperAscii(fetch(t, "reference0"))) != key) continue;
+      // A row taken back is no shipment (it may be this order's own earlier try).
+      if (d4deleted(t) || util::RTrim(util::UpperAscii(fetch(t, "reference0"))) != key) continue;
       const std::string status = fetch(t, "err_stat");
       if (status == "I" || status == "E") {
         ok = replace(t, "reference0", "DELETE");

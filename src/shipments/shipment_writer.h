@@ -1,9 +1,13 @@
 #pragma once
 // Writing a numbered shipment into the host's SHIPMENT, PACKAGE, DANGER and
 // INVOICE tables. Dir ends with a backslash; table names come bare. A row is
-// updated in place when its key exists and appended otherwise; saving never
-// deletes a row. Every operation answers whether each open, seek, append and
-// write it made worked, so that a failed save is not taken for a saved one.
+// updated in place when its key exists (recalled first when a take-back
+// marked it deleted: the id is being saved again) and appended otherwise;
+// saving never deletes a row. Every operation answers whether each open,
+// seek, append and write it made worked, so that a failed save is not taken
+// for a saved one; a save stops at its first refused write. A number that its
+// column cannot hold refuses the write, or under a misfit scope is stored as
+// 0 and named there (field_fit.h).
 #include <cstdint>
 #include <string>
 #include <string_view>

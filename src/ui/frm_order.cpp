@@ -6,12 +6,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/dialog_seam.h"
 #include "platform/host_path.h"
@@ -82,10 +85,7 @@ void TfrmOrder::BuildComponents() {
   cmdHelp = ui::MakeButton(this, "cmdHelp", "&Help");
   cmdNext = ui::MakeButton(this, "cmdNext", "&Next >>");
 
-  dlgOpen = new QFileDialog(this);
-  dlgOpen->setObjectName("dlgOpen");
-  dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
-  dlgOpen->setFileMode(QFileDialog::ExistingFile);
+  RenewOpenDialog();
 
   for (QPushButton *b : {cmdFindSource, cmdFindDefaultShipment, cmdTrackOut}) b->setFixedWidth(32);
 
@@ -173,8 +173,39 @@ void TfrmOrder::SetModalResult(int result) {
 }
 
 void TfrmOrder::ShowWindow() {
+  CentreOnScreen();
   if (minimised_) showMinimized();
   else show();
+}
+
+// Placed here rather than left to a window manager, which a workstation may
+// not run: without one the window would open in the corner.
+void TfrmOrder::CentreOnScreen() {
+  QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) return;
+  // The size that showing the window gives it, as show() itself works it out;
+  // and the window system's window, so that its frame is known.
+  if (!testAttribute(Qt::WA_Resized)) adjustSize();
+  create();
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  QRect outer = QRect(QPoint(), size()).marginsAdded(frame);
+  outer.moveCenter(shown->availableGeometry().center());
+  setGeometry(outer.marginsRemoved(frame));
+  // Placed, not sized: the next page may still fit the window to what it shows.
+  setAttribute(Qt::WA_Resized, false);
+}
+
+// The dialog keeps the name of its last use and cannot be told to clear it, so
+// every use starts from a new one, in the folder the last one ended in.
+QFileDialog *TfrmOrder::RenewOpenDialog() {
+  const QString folder = dlgOpen ? dlgOpen->directory().absolutePath() : QString();
+  delete dlgOpen;
+  dlgOpen = new QFileDialog(this);
+  dlgOpen->setObjectName("dlgOpen");
+  dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
+  dlgOpen->setFileMode(QFileDialog::ExistingFile);
+  if (!folder.isEmpty()) dlgOpen->setDirectory(folder);
+  return dlgOpen;
 }
 
 void TfrmOrder::Hide() { hide(); }
@@ -343,13 +374,13 @@ void TfrmOrder::chkSuspendClick() {
 
 namespace {
 
-// Runs the shared open dialog; the chosen file, or empty when cancelled.
+// Runs the open dialog; the chosen file, or empty when cancelled.
 QString ChooseFile(QFileDialog *dlg, const QString &title, const QString &filter, const QString &file,
                    const QString &suffix = QString()) {
   dlg->setWindowTitle(title);
   dlg->setDefaultSuffix(suffix);
   dlg->setNameFilter(filter);
-  dlg->selectFile(file);
+  if (!file.isEmpty()) dlg->selectFile(file);
   if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return QString();
   return dlg->selectedFiles().first();
 }
@@ -364,25 +395,26 @@ void TfrmOrder::cmdFindSourceClick() {
   const QString maps = "Mapping files (*.MAP *.map)";
   QString chosen;
   if (Kind == 1 && IsText) {
-    chosen = ChooseFile(dlgOpen, "Open Mailing List ...",
+    chosen = ChooseFile(RenewOpenDialog(), "Open Mailing List ...",
                         "Mailing List files (*.MLS *.mls);;Static Mail List files (*.SLS *.sls)", QString());
   } else if (!IsText) {
-    chosen = ChooseFile(dlgOpen, "Open a Mapping File ...", maps, QString());
+    chosen = ChooseFile(RenewOpenDialog(), "Open a Mapping File ...", maps, QString());
   } else {
-    chosen = ChooseFile(dlgOpen, "Select Import File Path ...", QString(), "ORDER.TXT");
+    chosen = ChooseFile(RenewOpenDialog(), "Select Import File Path ...", QString(), "ORDER.TXT");
     if (!chosen.isEmpty()) chosen = FolderOf(chosen);
   }
   if (!chosen.isEmpty()) txtSource->setText(chosen);
 }
 
 void TfrmOrder::cmdFindDefaultShipmentClick() {
-  dlgOpen->setDirectory(QString::fromStdString(platform::ResolveHostPath(programDir_)));
-  QString chosen =
-      ChooseFile(dlgOpen, "Open Default Shipping Data ...", "Shipments (*.SHP *.shp)", "Default", "SHP");
+  QFileDialog *dlg = RenewOpenDialog();
+  dlg->setDirectory(QString::fromStdString(platform::ResolveHostPath(programDir_)));
+  QString chosen = ChooseFile(dlg, "Open Default Shipping Data ...", "Shipments (*.SHP *.shp)", "Default", "SHP");
   if (!chosen.isEmpty()) txtDefaultShipment->setText(chosen);
 }
 
 void TfrmOrder::cmdTrackOutClick() {
-  QString chosen = ChooseFile(dlgOpen, "Select a TrackOut File ...", "TrackOut files (*.TXT *.txt)", QString());
+  QString chosen =
+      ChooseFile(RenewOpenDialog(), "Select a TrackOut File ...", "TrackOut files (*.TXT *.txt)", QString());
   if (!chosen.isEmpty()) txtTrackOut->setText(FolderOf(chosen));
 }

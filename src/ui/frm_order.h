@@ -79,7 +79,7 @@ public:
   QPushButton *cmdExit;
   QPushButton *cmdHelp;
   QPushButton *cmdNext;
-  QFileDialog *dlgOpen;
+  QFileDialog *dlgOpen = nullptr;  // renewed for every use
   QTimer *tmrUpdateDisplay;
 
 protected:
@@ -94,6 +94,8 @@ private:
   void LoadSourcePage();
   void LoadOptionsPage();
   void ShowWindow();
+  void CentreOnScreen();
+  QFileDialog *RenewOpenDialog();
   void chkAutoPrintClick();
   void chkSuspendClick();
   void cmdFindSourceClick();

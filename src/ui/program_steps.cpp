@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "orders/order_complete_steps.h"
-#include "orders/tracking_output.h"
-#include "platform/log.h"
 #include "platform/printer_list.h"
 #include "platform/ui_seam.h"
 #include "printing/print_dispatch.h"
@@ -49,14 +47,13 @@ void FreePrintDispatch() {
 }
 
 void RunStarting(bool autoPrint) {
-  ResetTrackOutFailureReport();
   if (!autoPrint || !gDispatch || gDispatch->AllLoaded()) return;
   std::string errors;
   for (const std::string &error : gDispatch->LoadErrors()) errors += "\r\n" + error;
-  platform::LogError("Auto-print run without the printing libraries; nothing will be printed:" + errors);
-  platform::UI().MessageBox("The printing libraries could not be loaded; labels and documents will not be printed:" +
-                                errors,
-                            "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+  // Shown beside the run, not waited on: an unattended run saves its shipments all the same.
+  platform::UI().Notify("The printing libraries could not be loaded; labels and documents will not be printed:" +
+                            errors,
+                        "Error ...", platform::MsgIcon::Exclamation);
 }
 
 }  // namespace ui

@@ -18,7 +18,8 @@ void CreatePrintDispatch();
 void FreePrintDispatch();
 
 // A run starts. With auto-print on and a printing library that failed to load,
-// the load errors are logged and shown in one box, since nothing will print.
+// the load errors are shown (and logged) in one notice that the run does not
+// wait on, since nothing will print.
 void RunStarting(bool autoPrint);
 
 }  // namespace ui

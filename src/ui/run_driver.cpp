@@ -120,6 +120,7 @@ void TRunDriver::WaitForModalResult() {
 void TRunDriver::RunMailList() {
   OrderPages &order = *parts_.Order;
   RunSettings &s = *parts_.Settings;
+  platform::StartLogRun();
   order.ShowPage(kRunningText, 3, kind_, isText_);
   const std::string source = order.Text(OrderEdit::Source);
   const std::string defaultShipment = order.Text(OrderEdit::DefaultShipment);
@@ -168,6 +169,7 @@ void TRunDriver::RunMailList() {
 void TRunDriver::RunOrders() {
   OrderPages &order = *parts_.Order;
   RunSettings &s = *parts_.Settings;
+  platform::StartLogRun();
   // The engine reads the overwrite setting itself, and the running page shows
   // the stored value: what the options page showed must be stored first.
   s.SetBool(BoolSetting::OverwriteOrder, order.Checked(OrderBox::Overwrite));
@@ -229,6 +231,9 @@ void TRunDriver::RunOrders() {
 void TRunDriver::LogRunEnded() {
   platform::LogInfo("Run ended: " + std::to_string(parts_.Order->Processed) + " processed, " +
                     std::to_string(parts_.Order->Errors) + " errors");
+  // Each fault was logged once; the log says how often the same lines came again.
+  if (const int repeats = platform::StartLogRun(); repeats > 0)
+    platform::LogInfo(std::to_string(repeats) + " repeated error lines of the run were not logged again");
 }
 
 }  // namespace ui

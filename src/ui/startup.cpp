@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#include <functional>
+#include <memory>
 
 #include "config/settings.h"
 #include "platform/host_path.h"
@@ -19,28 +18,34 @@
 #include "ui/program_steps.h"
 #include "ui/qt_user_interface.h"
 #include "ui/run_driver.h"
+#include "ui/stop_signals.h"
 
 namespace ui {
 namespace {
 
-// SIGTERM and SIGINT reach the event loop through a pipe, and there close the
-// main window as the user would.
-int g_signalPipe[2] = {-1, -1};
+// Closes what is open when a stop signal comes: every dialog and box, each
+// answering as if its window was closed, and the forms once they exist.
+class StopWatcher {
+public:
+  StopWatcher() {
+    if (StopSignalFd() < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(StopSignalFd(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
+  }
+  // close: ends the forms' questions and the run; null when they are gone.
+  void SetCloseForms(std::function<void()> close) { closeForms_ = std::move(close); }
 
-void OnSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &byte, 1);
-}
+private:
+  void OnSignal() {
+    DrainStopSignals();
+    for (QWidget *window : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) dialog->reject();
+    if (closeForms_) closeForms_();
+  }
 
-void InstallSignalHandlers() {
-  if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-}
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::function<void()> closeForms_;
+};
 
 // The program ends: every open question answers as if its window was closed.
 void CloseEverything(TfrmWizard *wizard, TfrmOrder *order) {
@@ -59,7 +64,7 @@ std::vector<std::string> ArgumentsOf(int argc, char **argv) {
   return args;
 }
 
-void RunWizard(const CommandLine &cmd) {
+void RunWizard(const CommandLine &cmd, StopWatcher &watcher) {
   QApplication::setApplicationName("Tramble Order Processing (F)");
   const std::string programDir = util::SafeDir(platform::ProgramDir());
   // Installed first: the settings object may already have something to say.
@@ -67,7 +72,8 @@ void RunWizard(const CommandLine &cmd) {
   platform::UserInterface *previousUI = platform::SetUI(&userInterface);
   CodeBaseHandle = OpenData();
   auto systemSettings = std::make_unique<TSystemSettings>(programDir + "\\TOLVARIN.INI", true);
-  if (!systemSettings->Ok()) {  // it has shown the one message naming the file
+  // A refused write has shown the one message naming the file.
+  if (!systemSettings->Ok() || StopSignalled()) {
     systemSettings.reset();
     CloseData(CodeBaseHandle);
     CodeBaseHandle = nullptr;
@@ -88,21 +94,15 @@ void RunWizard(const CommandLine &cmd) {
   platform::DialogInterface *previousDialogs = platform::SetDialogs(&dialogs);
 
   order->OnClosed = [wizard, order] { CloseEverything(wizard, order); };
-  QSocketNotifier *notifier = nullptr;
-  if (g_signalPipe[0] >= 0) {
-    notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, [wizard, order] {
-      char buffer[16];
-      while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-      }
-      CloseEverything(wizard, order);
-    });
+  watcher.SetCloseForms([wizard, order] { CloseEverything(wizard, order); });
+
+  // A signal while the objects were made: no page is shown.
+  if (!StopSignalled()) {
+    TRunDriver driver(DriverParts{wizard, order, settings.get(), ProgramEngines(), &RunStarting}, cmd);
+    driver.Run();
   }
 
-  TRunDriver driver(DriverParts{wizard, order, settings.get(), ProgramEngines(), &RunStarting}, cmd);
-  driver.Run();
-
-  delete notifier;
+  watcher.SetCloseForms(nullptr);
   platform::SetDialogs(previousDialogs);
   platform::SetUI(previousUI);
   order->hide();
@@ -120,18 +120,19 @@ void RunWizard(const CommandLine &cmd) {
 }  // namespace
 
 int KelvadraMain(int argc, char **argv) {
+  InstallStopSignals();
   platform::SetProgramPathFromArgv0(argc > 0 ? argv[0] : nullptr);
   platform::SingleInstanceGuard guard;
   // Before any window system is touched, so that a second copy ends without a word.
   const platform::GuardResult held = guard.Acquire("$Zelt_" + platform::ExecutableFileName());
   if (held == platform::GuardResult::AlreadyRunning) return 0;
   QApplication app(argc, argv);
+  StopWatcher watcher;
   if (held == platform::GuardResult::Failed) {
-    QMessageBox::critical(nullptr, "Error!", "Error loading the program.");
+    if (!StopSignalled()) QMessageBox::critical(nullptr, "Error!", "Error loading the program.");
     return 1;
   }
-  InstallSignalHandlers();
-  RunWizard(ParseCommandLine(ArgumentsOf(argc, argv)));
+  if (!StopSignalled()) RunWizard(ParseCommandLine(ArgumentsOf(argc, argv)), watcher);
   guard.Release();
   return 0;
 }

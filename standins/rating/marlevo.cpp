@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rating/rating_engine_abi.h"
+#include "standin_answers.h"
 #include "standin_journal.h"
 #include "standin_tables.h"
 
@@ -58,6 +59,9 @@ int32_t Rate(const char *originPostalCode, const char *destinationProvince, doub
     *charge = Amount(t, "NEG_CWT", freightClass, weight);
     *markedUpCharge = Amount(t, "MU_CWT", freightClass, weight);
     *extraCharges = dfetch(t, "EXTRA");
+    double scripted = 0;
+    if (standin::NextScriptedCharge(scripted))
+      *publishedCharge = *charge = *markedUpCharge = *extraCharges = scripted;
   }
   Journal(kEngine, "Rate",
           {Text(originPostalCode), Text(destinationProvince), Num(freightClass), Num(weight), "=" + std::to_string(ok),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "rating/rating_engine_abi.h"
+#include "standin_answers.h"
 #include "standin_journal.h"
 #include "standin_tables.h"
 
@@ -206,15 +207,17 @@ int32_t GetShipmentCharges(int32_t handle, double *charges, int32_t highIndex, d
   const int32_t ok = in && in->Rated > 0 ? 1 : 0;
   std::string shown;
   if (ok) {
+    double scripted = 0;
+    const bool script = standin::NextScriptedCharge(scripted);
     for (int32_t i = 0; i <= highIndex && i < QR_CHARGE_SLOTS; ++i) {
-      charges[i] = in->Charges[i];
-      shown += (i ? "," : "") + Num(in->Charges[i]);
+      charges[i] = script ? scripted : in->Charges[i];
+      shown += (i ? "," : "") + Num(charges[i]);
     }
-    *extraCharges = in->Extra;
+    *extraCharges = script ? scripted : in->Extra;
     *count = in->Rated;
   }
   Journal(kEngine, "GetShipmentCharges",
-          {I(handle), I(highIndex), "=" + I(ok), shown, ok ? Num(in->Extra) : "", ok ? I(in->Rated) : ""});
+          {I(handle), I(highIndex), "=" + I(ok), shown, ok ? Num(*extraCharges) : "", ok ? I(in->Rated) : ""});
   return ok;
 }
 

@@ -5,6 +5,8 @@
 #include "config/messages.h"
 #include "config/messages_format.h"
 #include "config/messages_test_host.h"
+#include "platform/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -51,6 +53,43 @@ TEST_F(MessagesTest, WithoutTheTableOnlyTheUsDefaultComesBack) {
   EXPECT_EQ(GetMessageText("FR", 5204, empty, "Terms of sale not allowed."), "");
   EXPECT_EQ(GetMessageText("US", 5204, empty, ""), "");
   EXPECT_EQ(GetMessageText("US", 5204, empty, "Built in"), "Built in");
+}
+
+// A text saved as the reason of an error shipment is never empty.
+TEST_F(MessagesTest, AReasonNamesItsMessageWhenNoTextIsFound) {
+  const std::string noTable = Dir() + "/no-such-folder";
+  struct Case {
+    const char *language;
+    int number;
+    const char *defaultText;
+    bool table;
+    const char *expected;
+  } cases[] = {
+      {"US", 5204, "Terms of sale not allowed.", true, "Terms of sale not allowed."},
+      {"FR", 5204, "Terms of sale not allowed.", true, "Conditions de vente refusées"},
+      {"FR", 9999, "Some default", true, "Some default"},  // the built-in English before nothing
+      {"FR", 9999, "", true, "Message 9999"},
+      {"US", 9999, "", true, "Message 9999"},
+      {"FR", 5400, "", true, "Message 5400"},  // a row with an empty text
+      {"FR", 5213, "", false, "Message 5213"},
+      {"US", 5213, "", false, "Message 5213"},
+      {"FR", 5213, "Invalid Billing Option Selected", false, "Invalid Billing Option Selected"},
+  };
+  TempDir dir;
+  const std::string log = dir / "log.txt";
+  platform::StartLogRun();
+  ::setenv("ORDERS_LOG", log.c_str(), 1);
+  for (int round = 0; round < 2; ++round)
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.number) + " [" + c.defaultText + "]");
+      EXPECT_EQ(NumberedMessageText(c.language, c.number, c.table ? Dir() : noTable, c.defaultText), c.expected);
+    }
+  ::unsetenv("ORDERS_LOG");
+  // Each gap once: FR 9999, US 9999 and FR 5400 without a text in the table, and the missing table.
+  const std::string text = ReadFile(log);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+  EXPECT_NE(text.find("Message 9999 has no text for the language \"FR\""), std::string::npos) << text;
+  EXPECT_NE(text.find("holds no LANGUAGE table"), std::string::npos) << text;
 }
 
 TEST(PickLanguageTextTest, OnlyExactFrChoosesFrench) {

@@ -192,6 +192,7 @@ class Host:
         for lib in (ENGINES if engines else ()) + (PRINTING if printing else ()):
             os.symlink(os.path.join(standins, lib), os.path.join(self.dir, lib))
         self.log = os.path.join(self.root, 'log.txt')
+        self.track = None  # the tracking output folder, once auto_print set it
         self.rating_journal = os.path.join(self.root, 'rating-journal.txt')
         self.proc = None
         self.set_ini('AutoImport', 'ImportPath', self.imports)
@@ -203,15 +204,15 @@ class Host:
         """Sets one key of TOLVARIN.INI."""
         set_ini(os.path.join(self.dir, 'TOLVARIN.INI'), section, key, value)
 
-    def start(self, env=None):
-        """Starts the program unattended on what the import folder holds; the log goes on across starts."""
+    def start(self, env=None, args=('/a', '/s')):
+        """Starts the program unattended (args) on what the import folder holds; the log goes on across starts."""
         env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
                'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': self.rating_journal,
                'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin'), **self.env, **(env or {})}
         # The sanitizer build's settings reach the program.
         env.update({k: v for k, v in os.environ.items() if k in ('ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS')})
         with open(os.path.join(self.root, 'program.out'), 'a') as out:
-            self.proc = subprocess.Popen([os.path.join(self.dir, 'orderproc'), '/a', '/s'], env=env, stdout=out,
+            self.proc = subprocess.Popen([os.path.join(self.dir, 'orderproc')] + list(args), env=env, stdout=out,
                                          stderr=subprocess.STDOUT)
         return self.proc
 
@@ -246,14 +247,14 @@ class Host:
         m = re.findall(r'Run ended: (\d+) processed, (\d+) errors', self.text(self.log))
         return tuple(int(v) for v in m[-1]) if m else (None, None)
 
-    def run(self, orders, stop=signal.SIGTERM):
+    def run(self, orders, stop=signal.SIGTERM, args=('/a', '/s'), timeout=30):
         """One unattended pass over the order-file lines; answers (status, processed, errors, order file gone)."""
         write_orders(self.order_file, orders)
         for path in (self.log, self.rating_journal):
             if os.path.exists(path):
                 os.remove(path)
-        self.start()
-        gone = self.wait_done(30)
+        self.start(args=args)
+        gone = self.wait_done(timeout)
         time.sleep(0.3)  # the driver's wait between passes
         status = self.stop(stop, timeout=30)
         processed, errors = self.counts()
@@ -287,6 +288,30 @@ class Host:
     def tag(self, table, tag, kind):
         """The keys of a tag, in its order."""
         return [key for key, _ in tag_entries(self.data, table, tag, kind)]
+
+    def auto_print(self, track):
+        """Auto-print on with its labels and report on a thermal printer driven directly (no printer need be
+        installed) and the other papers on none, and the tracking output into the folder track."""
+        os.makedirs(track, exist_ok=True)
+        self.track = track
+        for section, key, value in [('AutoImport', 'AutoPrint', '1'), ('AutoImport', 'TrackOut', '1'),
+                                    ('AutoImport', 'TrackOutPath', track),
+                                    ('Printer Setup', 'PackagePrinter', 'Direct To Eltron'),
+                                    ('Printer Setup', 'ReportPrinter', 'Direct To Eltron')] + [
+                                    ('Printer Setup', key, '<< none >>') for key in (
+                                        'CommInvoicePrinter', 'KeyentryPrinter', 'IntlReturnsPrinter',
+                                        'RLXPackagePrinter', 'ShipReceiptPrinter', 'IDGDocumentPrinter')]:
+            self.set_ini(section, key, value)
+
+    def journal(self):
+        """The print journal's lines."""
+        path = os.path.join(self.dir, 'print-journal.txt')
+        return open(path, encoding='utf-8').read().splitlines() if os.path.exists(path) else []
+
+    def trackout(self):
+        """The bytes of trackout.txt in the tracking output folder; None when there is none."""
+        path = os.path.join(self.track or self.root, 'trackout.txt')
+        return open(path, 'rb').read() if os.path.exists(path) else None
 
     def counter(self):
         return int(self.rows('SHIPNO')[0]['SHIPMENTID'])
@@ -347,6 +372,71 @@ def expect_run(host, name, orders, processed, errors):
 def new_rows(host, before):
     """The shipments saved since before (shipments() then), by id."""
     return [r for i, r in sorted(host.shipments().items()) if i not in before]
+
+
+def table_shapes(data):
+    """The tables of a folder whose header count, file length and end mark disagree, with what each holds."""
+    bad = []
+    for name in sorted(os.listdir(data)):
+        if not name.upper().endswith('.DBF'):
+            continue
+        with open(os.path.join(data, name), 'rb') as f:
+            body = f.read()
+        count = int.from_bytes(body[4:8], 'little')
+        hlen = int.from_bytes(body[8:10], 'little')
+        rlen = int.from_bytes(body[10:12], 'little')
+        end = hlen + count * rlen
+        if len(body) != end + 1 or body[end:end + 1] != b'\x1a':
+            bad.append('%s: %d records of %d bytes after %d, file of %d bytes, byte at the end %r' %
+                       (name, count, rlen, hlen, len(body), body[end:end + 1]))
+    return bad
+
+
+def print_and_track_faults(host, references):
+    """Faults of the print journal and trackout.txt against the tables, for the orders of references that are
+    done, as counts: a label printed for a shipment that is not saved, or for a second shipment of one order
+    ('printed twice'); a printed shipment without a label ('unprinted'); a package with more than one line in
+    trackout.txt, or a line for a package that is not saved ('tracked twice'); a printed package without a line
+    ('untracked'). The same label printed again for the same shipment (what a kill between a print and its
+    record leaves) is counted apart, in 'label again', and is no fault."""
+    faults = {'printed twice': 0, 'unprinted': 0, 'tracked twice': 0, 'untracked': 0}
+    notes, again = [], 0
+    ours = set(references)
+    ships = [r for r in host.rows('SHIPMENT') if (r['REFERENCE0'] or '').strip() in ours]
+    printed = {r['TRACK_NO'].strip(): r for r in ships if r['ERR_STAT'] == '' and (r['TRACK_NO'] or '').strip()}
+    labels = {}
+    for line in host.journal():
+        fields = line.split('\t')
+        if len(fields) < 3 or fields[2] != 'Labels':
+            continue
+        track = fields[-1][len('track_no='):] if fields[-1].startswith('track_no=') else None
+        ship = printed.get(track)
+        if ship is None:
+            faults['printed twice'] += 1
+            notes.append('a label for %s, which is not a saved shipment' % (track or fields[-1]))
+            continue
+        labels.setdefault(track, 0)
+        labels[track] += 1
+    again = sum(n - 1 for n in labels.values())
+    for track, ship in printed.items():
+        if track not in labels:
+            faults['unprinted'] += 1
+            notes.append('%s printed no label' % ship['REFERENCE0'])
+    packages = {(p['TRACK_NO'] or '').strip() for p in host.rows('PACKAGE')
+                if p['SHIPMENTID'] in {s['SHIPMENTID'] for s in printed.values()}}
+    lines = [l.split(b',')[1].strip(b'"').decode('cp1252') for l in (host.trackout() or b'').split(b'\r\n') if l]
+    seen = {}
+    for track in lines:
+        seen[track] = seen.get(track, 0) + 1
+    for track, n in seen.items():
+        if n > 1 or track not in packages:
+            faults['tracked twice'] += n - 1 if track in packages else n
+            notes.append('package %s has %d lines in trackout.txt%s' % (track, n, '' if track in packages else
+                                                                         ', and is not saved'))
+    for track in packages - set(seen):
+        faults['untracked'] += 1
+        notes.append('package %s has no line in trackout.txt' % track)
+    return faults, again, notes
 
 
 def check_data(data, references):

@@ -65,22 +65,29 @@ class BasicRun : public mailtest::MailListHost {
     return {order.Processed, order.Errors};
   }
 
-  // Every SHIPMENT row the runs wrote as dbfread sees it: id, status,
-  // message, ship-to id and name, and the release date when asked.
-  std::vector<std::string> Shipments(bool withRelease = false) {
+  // The given columns of every row of a table as dbfread sees them, joined by '|'.
+  std::vector<std::string> Rows(const std::string &table, const std::string &columns) {
     const std::string out = host_ + "/rows.txt";
     const std::string cmd = "/usr/bin/python3 -c \"import sys; from dbfread import DBF\n"
                             "for r in DBF(sys.argv[1], ignorecase=True, lowernames=True):\n"
-                            "  print('%s|%s|%s|%s|%s|%s' % (int(r['shipmentid']), r['err_stat'], r['err_code'],"
-                            " r.get('st_custid'), r.get('st_name'), r.get('rele_date')))\" " +
-                            host_ + "/SHIPMENT.DBF > " + out;
+                            "  print('|'.join(str(r.get(c)) for c in sys.argv[2].split(',')))\" " +
+                            host_ + "/" + table + ".DBF " + columns + " > " + out;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> rows;
     std::ifstream in(out);
-    for (std::string line; std::getline(in, line);)
-      if (fixture_.count(line.substr(0, line.find('|'))) == 0)
-        rows.push_back(withRelease ? line : line.substr(0, line.rfind('|')));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
     return rows;
+  }
+  // Every SHIPMENT row the runs wrote, the id first, then the columns given.
+  std::vector<std::string> NewShipments(const std::string &columns) {
+    std::vector<std::string> rows;
+    for (const std::string &row : Rows("SHIPMENT", "shipmentid," + columns))
+      if (fixture_.count(row.substr(0, row.find('|'))) == 0) rows.push_back(row);
+    return rows;
+  }
+  // Id, status, message, ship-to id and name, and the release date when asked.
+  std::vector<std::string> Shipments(bool withRelease = false) {
+    return NewShipments(std::string("err_stat,err_code,st_custid,st_name") + (withRelease ? ",rele_date" : ""));
   }
   void SetUp() override {
     MailListHost::SetUp();
@@ -117,6 +124,45 @@ TEST_F(BasicRun, AnSLSFileOfReturnsUnderPrintToSuspendKeepsOrDropsItsErrors) {
             (std::vector<std::string>{"42|E|||MAIN SHIPPER|2027-01-13", "43|E|||MAIN SHIPPER|2027-01-13"}));
   EXPECT_EQ(RunWizard(0, list, {.saveErrors = false, .suspend = true}), std::make_pair(2, 2));
   EXPECT_EQ(Shipments().size(), 2u);  // nothing more saved
+}
+
+// Two customers in Buffalo under a consolidation default: the first opens a
+// consolidation at the port, the second joins it with the lead's sold-to.
+TEST_F(BasicRun, ConsolidationChildrenOpenAndJoinByTheirPort) {
+  {
+    // The express service reaches Buffalo.
+    DATA4 zips = mOpen(CodeBaseHandle, Path("ZNRT\\USZIP"), nullptr);
+    ASSERT_EQ(d4appendBlank(zips), 0);
+    replace(zips, "ZIP_CODE", "14201");
+    replace(zips, "STATE_CODE", "NY");
+    replace(zips, "XPR", "T");
+    d4close(zips);
+  }
+  SaveDefault([](TShipment &s) {
+    s.RLX = 1;
+    s.srv_lvl = "01";
+    s.customs_d = "PRINTED BOOKS";
+    s.invoice_no = "INV-1";
+    s.curr_type = "CAD";
+    s.BILL_DT = 1;
+    s.DutyPayerParty = s.ShipperParty;
+  });
+  const std::string list = WriteList(
+      "children.MLS",
+      "M,2,C1,,Buffalo One,,,,1 Main St,,,14201,Buffalo,NY,,"
+      "S1,IMP001,Sold One,,,,1 Sold St,,,14202,Buffalo,NY,,,US,\r\n"
+      "M,2,C2,,Buffalo Two,,,,2 Main St,,,14201,Buffalo,NY,,"
+      "S2,IMP002,Sold Two,,,,2 Sold St,,,14202,Buffalo,NY,,,US,\r\n");
+  EXPECT_EQ(RunWizard(0, list, {.autoPrint = true}), std::make_pair(2, 0));
+  const std::vector<std::string> consol = Rows("CONSOL", "lead_track,void");
+  ASSERT_EQ(consol.size(), 1u);
+  const std::string lead = consol[0].substr(0, consol[0].find('|'));
+  EXPECT_EQ(consol[0], lead + "|False");
+  // The master (saved as imported), the child that opened it, the child that joined it.
+  EXPECT_EQ(NewShipments("err_stat,track_no,pkg_type,rlx,port_code,st_custid,so_name,so_acctno"),
+            (std::vector<std::string>{"42|I|" + lead + "|9|1|BUF||SOLD ONE|IMP001",
+                                      "43||" + lead + "|0|1|BUF|C1|SOLD ONE|IMP001",
+                                      "44||" + lead + "|0|1|BUF|C2|SOLD ONE|IMP001"}));
 }
 
 TEST_F(BasicRun, ADLSMapOverTheCustomerTableTakesTheRecordsItsQuerySelects) {

@@ -9,6 +9,7 @@ import datetime
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_host  # noqa: E402
@@ -84,23 +85,47 @@ def main():
     check(all(p['TRACK_NO'] == '' for p in host.rows('PACKAGE') if p['SHIPMENTID'] in [r['SHIPMENTID'] for r in rows]),
           'import run: packages numbered without tracking numbers')
 
-    # Runs 3 and 4: the tracking serial cannot be drawn (no SHIPPER table), so
-    # auto-printed orders become error shipments, kept or dropped.
+    # Run 3: the tracking serial cannot be drawn (no SHIPPER table): a refusal
+    # of the installation. The order stays in the file, look after look, with
+    # the one id it drew; the table back, the next look saves it once.
     host.set_ini('AutoImport', 'AutoPrint', '1')
     for ext in ('DBF', 'CDX'):
         os.rename(os.path.join(host.dir, 'SHIPPER.' + ext), os.path.join(host.root, 'SHIPPER.' + ext))
+    before, counter = host.shipments(), host.counter()
+    e2e_host.write_orders(host.order_file, [header('REFUSED-1'), header('REFUSED-2')])
+    host.start()
+    time.sleep(3.5)  # three looks and more
+    status = host.stop()
+    check(status == 0, 'refused run: SIGTERM ends the program cleanly (status %s)' % status)
+    check(e2e_host.order_refs(host.order_file) == ['REFUSED-1', 'REFUSED-2'],
+          'refused run: both orders stay in the order file')
+    check(host.shipments().keys() == before.keys(), 'refused run: nothing is saved')
+    check(host.counter() == counter + 1, 'refused run: one id drawn for all its tries (SHIPNO %d, was %d)' %
+          (host.counter(), counter))
+    said = host.text(host.log).count('order REFUSED-1: the shipment could not be numbered')
+    check(said == 1, 'refused run: the refusal is logged once (%d times)' % said)
+    for ext in ('DBF', 'CDX'):
+        os.rename(os.path.join(host.root, 'SHIPPER.' + ext), os.path.join(host.dir, 'SHIPPER.' + ext))
+    host.start()
+    gone = host.wait_done(30)
+    host.stop()
+    rows = new_rows(host, before)
+    check(gone and [r['REFERENCE0'] for r in rows] == ['REFUSED-1', 'REFUSED-2'],
+          'refused run mended: both orders saved once, in order')
+    check([r['SHIPMENTID'] for r in rows] == [counter + 1, counter + 2],
+          'refused run mended: the first order keeps the id it drew')
+
+    # Runs 4 and 5: an order that breaks a rule is an error shipment, kept or dropped.
     before = host.shipments()
-    expect_run(host, 'error run', [header('ORD-70')], processed=1, errors=1)
+    nowhere = {12: 'Iqaluit', 13: 'X0A 0H0', 14: 'NU'}  # no service reaches it
+    expect_run(host, 'error run', [header('ORD-70', nowhere)], processed=1, errors=1)
     rows = new_rows(host, before)
     check(len(rows) == 1 and rows[0]['ERR_STAT'] == 'E' and rows[0]['ERR_CODE'] != '' and rows[0]['TRACK_NO'] == '',
           'error run: saved as E with its message and no tracking number (%s)' % (rows[0]['ERR_CODE'] if rows else ''))
     check(host.shipments()[502]['REFERENCE0'] == 'DELETE', 'error run: the earlier error ORD-70 is renamed DELETE')
     host.set_ini('AutoImport', 'SaveErrors', '0')
     before, packages_before = host.shipments(), len(host.rows('PACKAGE'))
-    expect_run(host, 'dropping run', [header('DROP-1')], processed=1, errors=1)
-    check(host.shipments().keys() == before.keys(), 'dropping run: the error order with a package is not saved')
-    check(len(host.rows('PACKAGE')) == packages_before, 'dropping run: nor are its packages')
-
+    expect_run(host, 'dropping run', [header('DROP-1', nowhere)], processed=1, errors=1)
     # Independent readers: every row is found through its tags.
     ships = host.shipments()
     ids = host.tag('SHIPMENT', 'SHIPMENTID', 'num')

@@ -45,31 +45,12 @@ class Host(e2e_host.Host):
         layers.append(os.path.join('printing', 'e2e'))
         super().__init__(root, ARGS, layers, printing=True, env=french_locale(root))
         self.locale = self.env
-        self.track = os.path.join(root, 'track')
-        os.makedirs(self.track)
-        for section, key, value in [('AutoImport', 'TrackOut', '1'),
-                                    ('AutoImport', 'TrackOutPath', self.track), ('AutoImport', 'AutoPrint', '1'),
-                                    ('AutoImport', 'OverwriteOrder', '0'),
-                                    ('System Directories', 'Customer', self.dir),
-                                    # A thermal printer driven directly needs no printer installed.
-                                    ('Printer Setup', 'PackagePrinter', 'Direct To Eltron'),
-                                    ('Printer Setup', 'ReportPrinter', 'Direct To Eltron')] + [
-                                    # The other papers on no printer, whatever the machine has installed.
-                                    ('Printer Setup', key, '<< none >>') for key in (
-                                        'CommInvoicePrinter', 'KeyentryPrinter', 'IntlReturnsPrinter',
-                                        'RLXPackagePrinter', 'ShipReceiptPrinter', 'IDGDocumentPrinter')]:
+        self.auto_print(os.path.join(root, 'track'))
+        for section, key, value in [('AutoImport', 'OverwriteOrder', '0'), ('System Directories', 'Customer', self.dir)]:
             self.set_ini(section, key, value)
 
     def run_orders(self, name, orders, processed, errors):
         e2e_host.expect_run(self, name, [line for o in orders for line in o], processed, errors)
-
-    def journal(self):
-        path = os.path.join(self.dir, 'print-journal.txt')
-        return open(path, encoding='utf-8').read().splitlines() if os.path.exists(path) else []
-
-    def trackout(self):
-        path = os.path.join(self.track, 'trackout.txt')
-        return open(path, 'rb').read() if os.path.exists(path) else None
 
 
 def expected_journal(host, ship):

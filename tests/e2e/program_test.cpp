@@ -115,4 +115,23 @@ TEST_F(Program, SignalsCloseTheProgramAfterTheRunWroteItsOptions) {
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
 }
 
+// A data folder where TVSystem.ini cannot be written (a folder stands in its
+// place, which even root cannot replace): start-up shows "Unable to write to
+// ...TVSystem.ini" and waits for a click. A signal closes the box and ends
+// the program, as early as the settings object.
+TEST_F(Program, SignalsEndTheProgramWhileAStartUpBoxWaits) {
+  fs::create_directories(root / "data" / "TVSystem.ini");
+  std::ofstream(host / "TOLVARIN.INI", std::ios::app) << "[System Directories]\r\nData=" << (root / "data").string()
+                                                      << "\r\n";
+  for (int sig : {SIGTERM, SIGINT}) {
+    pid_t pid = Start({"/a", "/s", "/m"}, "out.txt");
+    ASSERT_TRUE(WaitForLog({"Unable to write to " + (root / "data").string()}, 20000)) << ReadFile(root / "out.txt");
+    EXPECT_EQ(WaitExit(pid, 300), -1) << "the box waits for an answer";
+    kill(pid, sig);
+    EXPECT_EQ(WaitExit(pid, 10000), 0) << "signal " << sig << "\n" << ReadFile(root / "out.txt");
+    EXPECT_EQ(ReadFile(root / "log.txt").find("Order run started"), std::string::npos) << "no run begins";
+    fs::remove(root / "log.txt");
+  }
+}
+
 }  // namespace

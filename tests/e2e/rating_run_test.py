@@ -129,6 +129,29 @@ def main():
     check(details and details[-1][3] == '5', 'selection: set up again for slot 5 before it is rated')
     host.set_ini('System Settings', 'VelmarchNB', '0')
 
+    # A damaged rate table: the parcel engine answers NaN, a negative charge and
+    # billions, one order each. None is a charge: each order is saved once, not
+    # rated by the engine, with its reference in the log; the order after them
+    # is rated as ever, and every order draws one id.
+    host.env['ORDERS_RATING_ANSWERS'] = 'nan,-123.45,5389763072'
+    before, counter = host.shipments(), host.counter()
+    expect_run(host, 'damaged answers run', [header('XB-NAN', {38: '1'}), header('XB-NEG', {38: '1'}),
+                                             header('XB-BIG', {38: '1'}), header('XB-AFTER', {38: '1'})],
+               processed=4, errors=4)
+    del host.env['ORDERS_RATING_ANSWERS']
+    rows = e2e_host.new_rows(host, before)
+    check([r['REFERENCE0'] for r in rows] == ['XB-NAN', 'XB-NEG', 'XB-BIG', 'XB-AFTER'],
+          'damaged answers: every order saved once, in order')
+    check(host.counter() == counter + 4, 'damaged answers: one id drawn per order')
+    log = host.text(host.log)
+    for row, said in zip(rows, ('nan for pub_charge, which is no amount', '-123.45 for pub_charge, which is negative',
+                                '5389763072 for pub_charge, which does not fit its column (N 10.2)')):
+        expect_charges(row, row['REFERENCE0'], 0, 0, 0, 0)
+        check('order %s: the parcel engine answered %s' % (row['REFERENCE0'], said) in log,
+              '%s: the answer is logged with the order\'s reference' % row['REFERENCE0'])
+    if len(rows) == 4:
+        expect_charges(rows[3], 'the order after them', 73, 68, 83, 22)
+
     # Run 3: no parcel engine in the program folder: every order completes,
     # charges 0, one log line naming the file.
     os.remove(os.path.join(host.dir, 'Quenby.so'))

@@ -54,7 +54,7 @@ class MailListRun : public mailtest::MailListHost {
     // The installation has no zone charts: the service a list row maps stays as mapped.
     s.SelectAvailableService = [](TShipment &) {};
     s.Print = [this](const TPrintRequest &r) { printed_.push_back(r); };
-    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id) { afterSave_.push_back(id); };
+    s.AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id, int64_t) { afterSave_.push_back(id); };
   }
 
   // A fresh installation with the plain default shipment.
@@ -196,7 +196,9 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
       {false, false, true, "I", "", 0, 0},
       {true, false, true, "", "", 1, 0},
       {true, true, true, "E", "No freight account", 0, 1},
-      {true, false, false, "E", "PRO row locked", 1, 1},
+      // A PRO number not recorded is a refusal of the installation: nothing
+      // saved, the run stopped there, the user told.
+      {true, false, false, nullptr, "PRO row locked", 1, 1},
   };
   for (const auto &c : cases) {
     Restart({});
@@ -217,8 +219,20 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
       if (!c.commitWorks) *error = "PRO row locked";
       return c.commitWorks;
     };
-    Run("list.MLS", "M,2,C1,,A\n");
+    ui_.Clear();
+    Run("list.MLS", c.status ? "M,2,C1,,A\n" : "M,2,C1,,A\nM,2,C2,,B\n");
     const std::vector<Saved> rows = NewRows();
+    if (!c.status) {
+      EXPECT_TRUE(rows.empty());
+      ASSERT_EQ(ui_.boxes.size(), 1u);
+      EXPECT_NE(ui_.boxes[0].find("customer C1 could not be saved (the PRO number could not be recorded: " +
+                                  std::string(c.message) + "). The run stops here"),
+                std::string::npos)
+          << ui_.boxes[0];
+      EXPECT_EQ(commits, c.commits);  // C2 is not tried
+      EXPECT_EQ(errors_, c.errors);
+      continue;
+    }
     ASSERT_EQ(rows.size(), 1u) << c.autoPrint << c.ruleBroken << c.commitWorks;
     EXPECT_EQ(rows[0].status + "|" + rows[0].message, std::string(c.status) + "|" + c.message)
         << c.autoPrint << c.ruleBroken << c.commitWorks;
@@ -226,6 +240,30 @@ TEST_F(MailListRun, ACourierShipmentGetsItsPRONumberProposedAndCommittedOnlyWhen
     EXPECT_EQ(commits, c.commits);
     EXPECT_EQ(errors_, c.errors);
     EXPECT_EQ(processed_, 1);
+  }
+}
+
+// A value that its column cannot hold is a fault of the record alone: an
+// error shipment that names it, and the run goes on.
+TEST_F(MailListRun, AValueItsColumnCannotHoldMakesAnErrorShipmentNamingIt) {
+  for (bool autoPrint : {false, true}) {
+    SCOPED_TRACE(autoPrint ? "auto-print" : "imported");
+    Restart({});
+    list_->AutoPrint = autoPrint;
+    OrderCompletionSteps().RateShipment = [](TShipment &sh) {
+      sh.charge = sh.ShipToParty.CustomerId == "C1" ? 1e12f : 10;  // a damaged rate cell
+    };
+    processed_ = errors_ = 0;
+    printed_.clear();
+    Run("list.MLS", "M,2,C1,,A\nM,2,C2,,B\n");
+    const std::vector<Saved> rows = NewRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].status + "|" + rows[0].message, "E|CHARGE 999999995904 does not fit its column (N 10.2)");
+    EXPECT_EQ(rows[1].status, autoPrint ? "" : "I");
+    EXPECT_EQ(processed_, 2);
+    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(printed_.size(), autoPrint ? 1u : 0u);  // the error shipment is not printed
+    EXPECT_TRUE(ui_.boxes.empty());
   }
 }
 
@@ -260,6 +298,94 @@ TEST_F(MailListRun, AConsolidationChildWhoseServiceMovedToAnotherSlotFails) {
   ASSERT_EQ(NewRows().size(), 1u);
   EXPECT_EQ(NewRows()[0].message, "This child shipment service level is not valid for this destination");
   EXPECT_EQ(errors_, 1);
+}
+
+// An MLS line of a customer with its own sold-to and service.
+std::string ChildLine(const std::string &id, const std::string &postal, const std::string &city,
+                      const std::string &province, const std::string &country, const std::string &soldTo,
+                      const std::string &service) {
+  return "M,2," + id + ",,Customer " + id + ",,,,1 Main St,,," + postal + "," + city + "," + province + ",,S" + id +
+         ",," + soldTo + ",,,,9 Sold St,,,,,,,," + country + "," + service + "\r\n";
+}
+
+TEST_F(MailListRun, ConsolidationChildrenJoinTheOpenConsolidationOfTheirPort) {
+  Restart({{"System Settings", "Use Mail List Srv Lvl", "1"}});
+  SaveDefault([](TShipment &s) {
+    s.RLX = 1;
+    s.srv_lvl = "01";
+    s.terms_sale = "FOB";
+    s.cst_broker = "BRK0001";
+  });
+  list_->AutoPrint = true;
+  // The lead's terms change once it is saved, so that a joining child shows it took them from the lead's row.
+  OrderCompletionSteps().AfterShipmentSaved = [this](std::string_view, std::string_view, int32_t id, int64_t) {
+    afterSave_.push_back(id);
+    if (afterSave_.size() > 1) return;
+    DATA4 t = mOpen(CodeBaseHandle, Path("SHIPMENT"), "SHIPMENTID");
+    ASSERT_EQ(d4seekDouble(t, id), r4success);
+    replace(t, "TERMS_SALE", "CIF");
+    replace(t, "CST_BROKER", "BRK0009");
+    d4close(t);
+  };
+  // Buffalo by express opens one; a second Buffalo customer with a sold-to of
+  // its own and another express code joins it; London has no
+  // consolidation open; an express customer in the City of London has no port
+  // of entry; a Buffalo customer by standard goes to another port.
+  Run("list.MLS", ChildLine("C1", "14201", "Buffalo", "NY", "US", "Sold One", "01") +
+                      ChildLine("C2", "14201", "Buffalo", "NY", "US", "Sold Two", "S1") +
+                      ChildLine("C3", "SW1A 1AA", "London", "", "GB", "Sold Three", "01") +
+                      ChildLine("C4", "EC1A 1BB", "London", "", "GB", "Sold Four", "01") +
+                      ChildLine("C5", "14201", "Buffalo", "NY", "US", "Sold Five", "11"));
+  EXPECT_EQ(processed_, 5);
+  EXPECT_EQ(errors_, 0);
+  DATA4 consol = mOpen(CodeBaseHandle, Path("CONSOL"), "LEAD_TRACK");
+  std::map<std::string, bool> leads;  // lead number: still void
+  for (int rc = d4top(consol); rc == r4success; rc = d4skip(consol, 1))
+    leads[fetch(consol, "LEAD_TRACK")] = tfetch(consol, "VOID");
+  d4close(consol);
+  std::map<std::string, std::string> children;  // customer: its row
+  std::map<std::string, std::string> leadOf;    // customer: its lead number
+  DATA4 t = mOpen(CodeBaseHandle, Path("SHIPMENT"), "SHIPMENTID");
+  for (int rc = d4top(t); rc == r4success; rc = d4skip(t, 1)) {
+    const std::string customer = fetch(t, "st_custid");
+    if (customer.empty() || fixtureRows_.count(lfetch(t, "shipmentid"))) continue;
+    const std::string track = fetch(t, "track_no");
+    const bool consolidated = leads.count(track) != 0;
+    if (consolidated) leadOf[customer] = track;
+    children[customer] = std::to_string(ifetch(t, "RLX")) + " " + fetch(t, "PORT_CODE") + " " +
+                         (consolidated ? "consolidated" : "alone") + " " + fetch(t, "so_name") + " " +
+                         fetch(t, "srv_lvl") + " " + fetch(t, "terms_sale") + " " + fetch(t, "cst_broker");
+  }
+  d4close(t);
+  EXPECT_EQ(children["C1"], "1 BUF consolidated SOLD ONE 01 CIF BRK0009");  // changed after its save
+  EXPECT_EQ(children["C2"], "1 BUF consolidated SOLD ONE 01 CIF BRK0009") << "the lead's values, with its sold-to";
+  EXPECT_EQ(children["C3"], "1 LHR consolidated SOLD THREE 01 FOB BRK0001");
+  EXPECT_EQ(children["C4"], "0  alone SOLD FOUR 01 FOB BRK0001") << "no port: an ordinary shipment";
+  EXPECT_EQ(children["C5"], "1 BUFS consolidated SOLD FIVE 11 FOB BRK0001");
+  ASSERT_EQ(leadOf.size(), 4u);
+  EXPECT_EQ(leadOf["C2"], leadOf["C1"]);
+  EXPECT_NE(leadOf["C3"], leadOf["C1"]);
+  EXPECT_NE(leadOf["C5"], leadOf["C1"]);
+  EXPECT_NE(leadOf["C5"], leadOf["C3"]);
+  EXPECT_EQ(leads.size(), 3u);
+  for (const auto &[lead, isVoid] : leads) EXPECT_FALSE(isVoid) << lead;
+}
+
+TEST_F(MailListRun, AShipmentThatIsNoConsolidationChildHasNoPort) {
+  for (int rlx : {0, 3}) {
+    Restart({});
+    SaveDefault([rlx](TShipment &s) {
+      s.RLX = static_cast<uint8_t>(rlx);
+      s.PORT_CODE = "BUF";
+    });
+    list_->AutoPrint = true;
+    Run("list.MLS", ChildLine("C1", "14201", "Buffalo", "NY", "US", "Sold One", "01"));
+    DATA4 t = mOpen(CodeBaseHandle, Path("SHIPMENT"), "SHIPMENTID");
+    ASSERT_EQ(d4seekDouble(t, NewRows().at(0).id), r4success);
+    EXPECT_EQ(ifetch(t, "RLX"), rlx);
+    EXPECT_EQ(fetch(t, "PORT_CODE"), "") << rlx;
+    d4close(t);
+  }
 }
 
 TEST_F(MailListRun, StopEndsTheRunAfterTheRecordUnderWay) {

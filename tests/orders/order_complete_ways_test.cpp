@@ -116,7 +116,7 @@ class CompleteTest : public ::testing::Test {
     };
     s.Print = [this](const TPrintRequest &r) { prints.push_back(r); };
     s.DGDocumentType = [](std::string_view, std::string_view, std::string_view) { return int32_t{1}; };
-    s.AfterShipmentSaved = [this](std::string_view ship, std::string_view pkg, int32_t id) {
+    s.AfterShipmentSaved = [this](std::string_view ship, std::string_view pkg, int32_t id, int64_t) {
       afterSaved.push_back(std::string(ship) + "|" + std::string(pkg) + "|" + std::to_string(id));
     };
   }
@@ -385,32 +385,26 @@ TEST_F(CompleteTest, FailedSaveOfAnImportedShipmentCountsAsAnError) {
   EXPECT_EQ(errors, 1);
 }
 
-TEST_F(CompleteTest, FailedNumberingOfAPrintedShipmentKeepsItAsErrorWithoutTrackingNumbers) {
-  order->AutoPrint = true;
-  failFullNumbering = true;
-  order->CompleteShipment();
-  ASSERT_EQ(legs.size(), 1u);
-  EXPECT_EQ(legs[0].how, "overwrite");
-  EXPECT_EQ(legs[0].err_stat, "E");
-  EXPECT_EQ(legs[0].err_code, "the tracking serial is locked");
-  EXPECT_EQ(legs[0].trackNos, std::vector<std::string>{""});
-  EXPECT_EQ(errors, 1);
-  EXPECT_TRUE(prints.empty());
-}
-
-TEST_F(CompleteTest, APRONumberNotRecordedKeepsTheOrderAsErrorWithoutTrackingNumbers) {
-  order->AutoPrint = true;
-  Shipment().CARRIER = 2;
-  Shipment().TRUCK_NO = "9310300123400042";
-  failCommit = true;
-  order->CompleteShipment();
-  ASSERT_EQ(legs.size(), 1u);
-  EXPECT_EQ(legs[0].how, "overwrite");
-  EXPECT_EQ(legs[0].err_stat, "E");
-  EXPECT_EQ(legs[0].err_code, "the PRO number's row is locked");
-  EXPECT_EQ(legs[0].trackNos, std::vector<std::string>{""});
-  EXPECT_EQ(errors, 1);
-  EXPECT_TRUE(prints.empty());
+TEST_F(CompleteTest, NumbersNotToBeHadForAPrintedShipmentAreARefusalNotAnErrorShipment) {
+  // Outside an order-file pass nothing keeps the order: it is counted as an
+  // error, unsaved (an order-file pass keeps it in the file: intake tests).
+  for (bool pro : {false, true}) {
+    SCOPED_TRACE(pro ? "PRO number not recorded" : "tracking serial locked");
+    NewOrder();
+    legs.clear();
+    errors = 0;
+    order->AutoPrint = true;
+    if (pro) {
+      Shipment().CARRIER = 2;
+      Shipment().TRUCK_NO = "9310300123400042";
+    }
+    failFullNumbering = !pro;
+    failCommit = pro;
+    order->CompleteShipment();
+    EXPECT_TRUE(legs.empty());
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(prints.empty());
+  }
 }
 
 TEST_F(CompleteTest, NoShipmentIdMeansNothingIsSaved) {

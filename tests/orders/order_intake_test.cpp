@@ -5,101 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "order_test_support.h"
-#include "orders/order.h"
-#include "platform/crash_point.h"
+#include "order_intake_host.h"
 #include "platform/xbase/xbase_admin.h"
-#include "support/host_fixture.h"
-#include "support/host_globals.h"
-#include "support/temp_dir.h"
-#include "xbase/engine_test_support.h"
 
 namespace {
 
 using ordertest::ParcelOrderHeader;
-
-// The fixture's own rows (ids 500 and up) are no concern here.
-constexpr int32_t kFixtureIds = 500;
-
-struct LiveRows {
-  std::map<std::string, int> shipmentsByReference;
-  std::set<int> shipmentIds, packageIds;
-};
-
-class Intake : public ::testing::Test {
- protected:
-  void SetUp() override {
-    UseTestDatabase();
-    settings_.reset();
-    dir_ = BuildHost("complete/host");
-    ASSERT_FALSE(dir_.empty());
-    settings_ = std::make_unique<ScopedSettings>(dir_ + "\\TOLVARIN.INI", true);
-  }
-
-  std::string OrderFile() const { return dir_ + "/ORDER.TXT"; }
-  void WriteOrders(const std::vector<std::string> &refs) {
-    std::string text;
-    for (const std::string &ref : refs) text += ParcelOrderHeader(ref);
-    WriteFile(OrderFile(), text);
-  }
-
-  // An engine of the run as the program opens it, for one or more passes.
-  std::unique_ptr<TOrder> Engine() {
-    auto order = std::make_unique<TOrder>(&processed_, &errors_, &stop_);
-    if (!order->Open(3, dir_ + "\\ORDER.TXT", true, "")) return nullptr;
-    order->AutoPrint = true;
-    return order;
-  }
-  void Pass() {
-    auto order = Engine();
-    ASSERT_NE(order, nullptr);
-    order->ProcessOrders();
-  }
-
-  // A pass in a child process that the armed point kills; true when it died so.
-  bool PassKilledAt(const std::string &point) {
-    return xbtest::KilledInChild([&] {
-      platform::ArmCrashPoint(point);
-      if (auto order = Engine()) order->ProcessOrders();
-    });
-  }
-
-  LiveRows Live() const {
-    LiveRows live;
-    DATA4 ship = mOpen(CodeBaseHandle, dir_ + "\\SHIPMENT", nullptr);
-    for (int r = d4top(ship); r == r4success; r = d4skip(ship, 1)) {
-      if (d4deleted(ship) || lfetch(ship, "shipmentid") >= kFixtureIds) continue;
-      ++live.shipmentsByReference[fetch(ship, "reference0")];
-      live.shipmentIds.insert(lfetch(ship, "shipmentid"));
-    }
-    d4close(ship);
-    DATA4 pack = mOpen(CodeBaseHandle, dir_ + "\\PACKAGE", nullptr);
-    for (int r = d4top(pack); r == r4success; r = d4skip(pack, 1))
-      if (!d4deleted(pack) && lfetch(pack, "SHIPMENTID") < kFixtureIds) live.packageIds.insert(lfetch(pack, "SHIPMENTID"));
-    d4close(pack);
-    return live;
-  }
-
-  // Every record of the table, deleted or not, is an entry of the tag.
-  long UnlistedRecords(const std::string &table, const char *tag) const {
-    DATA4 t = mOpen(CodeBaseHandle, dir_ + "\\" + table, tag);
-    long listed = 0;
-    for (int r = d4top(t); r == r4success; r = d4skip(t, 1)) ++listed;
-    const long records = d4recCountDo(t);
-    d4close(t);
-    return records - listed;
-  }
-
-  std::string dir_;
-  std::unique_ptr<ScopedSettings> settings_;
-  int32_t processed_ = 0, errors_ = 0, stop_ = 0;
-};
+using intaketest::LiveRows;
+using Intake = intaketest::IntakeTest;
 
 TEST_F(Intake, KillAtANamedStepIsRecoveredWithEveryOrderSavedOnce) {
   // Each kill falls in the second of three orders. An order appends a
@@ -140,6 +56,7 @@ TEST_F(Intake, SaveRefusedByTheInstallationTakesItsRowsBackAndKeepsTheOrder) {
   d4close(t);
   WriteOrders({"ORD-A", "ORD-B"});
   const std::string file = ReadFile(OrderFile());
+  const int32_t counter = Counter();
 
   auto order = Engine();
   ASSERT_NE(order, nullptr);
@@ -166,6 +83,9 @@ TEST_F(Intake, SaveRefusedByTheInstallationTakesItsRowsBackAndKeepsTheOrder) {
   EXPECT_EQ(live.shipmentsByReference.at("ORD-A"), 1);
   EXPECT_EQ(live.shipmentsByReference.at("ORD-B"), 1);
   EXPECT_EQ(live.shipmentIds, live.packageIds);
+  // Every try of ORD-A took the id it drew at the first.
+  EXPECT_EQ(Counter(), counter + 2);
+  EXPECT_EQ(live.shipmentIds, (std::set<int>{counter + 1, counter + 2}));
 }
 
 TEST_F(Intake, RecordsTheReaderCannotTakeAreReportedWithLineAndReference) {

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "order_test_support.h"
+#include "orders/order_complete_steps.h"
 #include "orders/order_pass.h"
 #include "shipments/shipment_loader.h"
 #include "support/host_fixture.h"
@@ -28,7 +29,20 @@ class OrderPass : public ordertest::OrderFileTest {
       completed_.push_back(order.CurrentShipment->reference0);
       if (completed_.size() == stopAfter_) stop_ = 1;  // the user stops while this order completes
     };
+    // No installation here: numbers and saves that always work, so that the
+    // passes are about the file alone.
+    saved_ = OrderCompletionSteps();
+    TOrderCompletionSteps &steps = OrderCompletionSteps();
+    steps.NextShipmentID = [this](std::string *) { return ++lastId_; };
+    steps.AssignNumbers = [](TShipment &, bool, std::string *) { return true; };
+    steps.SaveShipment = steps.SaveOverwritingByReference = [](TShipment &, std::string_view) { return true; };
   }
+  void TearDown() override {
+    OrderCompletionSteps() = saved_;
+    OrderFileTest::TearDown();
+  }
+  TOrderCompletionSteps saved_;
+  int32_t lastId_ = 0;
   std::vector<std::string> completed_;
   size_t stopAfter_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orders/order.h"
@@ -12,10 +13,14 @@
 
 namespace ordertest {
 
+// A field of an H record by its position (from 1) and its text.
+using OrderField = std::pair<int, std::string>;
+
 // A version-4 H record of a prepaid domestic parcel order with one 4 lb package
 // that passes the carrier's rules, and the return service in field 99; a return
-// names the party it is picked up from.
-inline std::string ParcelOrderHeader(const std::string &ref, const std::string &returnService = "") {
+// names the party it is picked up from. Fields replace those of the record.
+inline std::string ParcelOrderHeader(const std::string &ref, const std::string &returnService = "",
+                                     const std::vector<OrderField> &fields_ = {}) {
   std::string fields[145];
   fields[0] = "H";
   fields[1] = "4";
@@ -35,6 +40,7 @@ inline std::string ParcelOrderHeader(const std::string &ref, const std::string &
   }
   fields[98] = returnService;
   if (!returnService.empty()) fields[99] = "20991231";  // the label's upload date
+  for (const auto &[pos, value] : fields_) fields[pos - 1] = value;
   std::string line;
   for (const std::string &f : fields) line += f + ",";
   line.pop_back();

@@ -12,6 +12,7 @@
 #include "orders/after_save_updates.h"
 #include "orders/tracking_output.h"
 #include "platform/dates.h"
+#include "platform/log.h"
 #include "platform/xbase/table_access.h"
 #include "support/host_fixture.h"
 #include "support/host_globals.h"
@@ -156,11 +157,11 @@ TEST_F(TrackOut, ALineThatCannotBeWrittenIsLoggedOncePerRun) {
     return count;
   };
   Use({{"AutoImport", "TrackOutPath", host + "/missing"}});
-  ResetTrackOutFailureReport();
+  platform::StartLogRun();
   Saved(1);  // three packages, three lines lost
   Saved(2);
   EXPECT_EQ(logged(), 1u);
-  ResetTrackOutFailureReport();  // the next run
+  platform::StartLogRun();  // the next run
   Saved(2);
   EXPECT_EQ(logged(), 2u);
   unsetenv("ORDERS_LOG");

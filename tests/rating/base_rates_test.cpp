@@ -4,11 +4,16 @@
 
 #include "config/zones_tables.h"
 #include "rating/base_rates.h"
+#include "platform/host_path.h"
+#include "platform/log.h"
 #include "rating/local_rating_test_host.h"
+#include "support/raw_cell.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using Zones = std::array<int32_t, 7>;
+constexpr const char *kPrates = "PRATES";  // the table's name in the log
 constexpr int32_t N = -1;  // no zone
 
 struct RateCase {
@@ -62,7 +67,7 @@ TEST_F(BaseRatesTest, KeysRowsAndColumns) {
     const TSlotWeights weights{c.air, c.air, c.air, c.air, c.air, c.ground, c.ground};
     TSlotRates rates;
     rates.fill(-5);
-    LookupBaseRates(table, rates, services, "CAN", 96, c.imperial, weights, c.packageType, c.several);
+    LookupBaseRates(table, kPrates, rates, services, "CAN", 96, c.imperial, weights, c.packageType, c.several);
     EXPECT_EQ(Show(rates), Show(c.rates)) << c.what;
   }
 }
@@ -78,10 +83,71 @@ TEST_F(BaseRatesTest, RegionsAndPrefixes) {
   services.SetZone(1, 12);
   const TSlotWeights weights{2, 2, 2, 2, 2, 2, 2};
   TSlotRates rates;
-  LookupBaseRates(table, rates, services, "USA", 96, true, weights, 0, false);
+  LookupBaseRates(table, kPrates, rates, services, "USA", 96, true, weights, 0, false);
   EXPECT_DOUBLE_EQ(rates[1], 40.00);  // USA96T12002
-  LookupBaseRates(nullptr, rates, services, "CAN", 96, true, weights, 0, false);
+  LookupBaseRates(nullptr, kPrates, rates, services, "CAN", 96, true, weights, 0, false);
   EXPECT_EQ(Show(rates), Show(TSlotRates{}));
+}
+
+// A cell that another program damaged must not price a service as if it were 0.
+TEST_F(BaseRatesTest, ADamagedCellLeavesItsServiceNotOfferedAndIsLoggedOncePerRow) {
+  struct Case {
+    const char *what;
+    long recno;  // the row in PRATES.tbl
+    const char *column;
+    const char *bytes;
+    Zones zones;
+    int32_t weight;
+    bool several;
+    TSlotRates rates;
+    bool logged = true;
+  };
+  const Case cases[] = {
+      // CAN96T12002: XPRS_MIN 10, XPRS_PKG 14.
+      {"a number too wide for its column", 3, "XPRS_PKG", "*********", {N, 12, N, N, N, N, N}, 2, false, {}},
+      {"text in the rate", 3, "XPRS_PKG", "abc", {N, 12, N, N, N, N, N}, 2, false, {}},
+      {"a number followed by text", 3, "XPRS_PKG", "14abc", {N, 12, N, N, N, N, N}, 2, false, {}},
+      {"infinity", 3, "XPRS_PKG", "inf", {N, 12, N, N, N, N, N}, 2, false, {}},
+      {"a damaged minimum", 3, "XPRS_MIN", "*********", {N, 12, N, N, N, N, N}, 2, false, {}},
+      {"a blank minimum reads 0, as ever", 3, "XPRS_MIN", "", {N, 12, N, N, N, N, N}, 2, false,
+       {0, 14.00, 0, 0, 0, 0, 0}, false},
+      {"a sign and blanks are a number", 3, "XPRS_PKG", "  +16.50", {N, 12, N, N, N, N, N}, 2, false,
+       {0, 16.50, 0, 0, 0, 0, 0}, false},
+      // CAN96T15002: STD_MIN 8, STD_MTL 11.25, STD_SGL 9.5; only the damaged cell's service goes.
+      {"several packages read the damaged cell", 9, "STD_MTL", "***", {N, N, N, N, N, 15, N}, 2, true, {}},
+      {"one package reads another cell of the row", 9, "STD_MTL", "***", {N, N, N, N, N, 15, N}, 2, false,
+       {0, 0, 0, 0, 0, 9.50, 0}, false},
+  };
+  TempDir dir;
+  const std::string log = dir / "log.txt";
+  const std::string file = platform::ResolveTablePath(host_ + "/ZNRT/PRATES");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::StartLogRun();
+    ::setenv("ORDERS_LOG", log.c_str(), 1);
+    const std::string old = PokeCell(file, c.recno, c.column, c.bytes);
+    ASSERT_FALSE(old.empty());
+    TServices services;
+    for (int slot = 0; slot < 7; ++slot) services.SetZone(slot, c.zones[slot]);
+    const TSlotWeights weights{c.weight, c.weight, c.weight, c.weight, c.weight, c.weight, c.weight};
+    for (int pass = 0; pass < 2; ++pass) {
+      TRatingTable table("PRATES", "KEY");
+      TSlotRates rates;
+      LookupBaseRates(table, kPrates, rates, services, "CAN", 96, true, weights, 0, c.several);
+      EXPECT_EQ(Show(rates), Show(c.rates));
+    }
+    PokeCell(file, c.recno, c.column, old);
+    ::unsetenv("ORDERS_LOG");
+    const std::string text = ReadFile(log);
+    std::filesystem::remove(log);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.logged ? 1 : 0) << text;
+    if (c.logged) {
+      EXPECT_NE(text.find(std::string("row CAN96T1") + (c.recno == 3 ? "2002" : "5002") + ": the cell " + c.column +
+                          " holds \"" + c.bytes + "\", not a number"),
+                std::string::npos)
+          << text;
+    }
+  }
 }
 
 }  // namespace

@@ -240,6 +240,60 @@ TEST(RatingEngines, FreightRatedOnlyWhenPrepaid) {
   EXPECT_EQ(s.pub_charge, 0);
 }
 
+// A damaged rate table answers NaN, infinity, a negative amount or billions:
+// none of them is a charge; the order's first reference is logged and the
+// shipment counts as not rated by that engine.
+TEST(RatingEngines, AnAnswerThatIsNoChargeLeavesTheShipmentNotRated) {
+  EngineInstallation host;
+  // The installation's SHIPMENT says how much a charge column holds.
+  const std::string complete = BuildHost("complete/host");
+  for (const char *ext : {".DBF", ".CDX"})
+    std::filesystem::copy_file(complete + "/SHIPMENT" + ext, platform::ResolveHostPath(host.Settings().DataDir) +
+                                                                 "/SHIPMENT" + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+  const struct {
+    const char *answer, *said;
+  } cases[] = {
+      {"nan", "answered nan for pub_charge, which is no amount"},
+      {"inf", "answered inf for pub_charge, which is no amount"},
+      {"-123.45", "answered -123.45 for pub_charge, which is negative"},
+      {"5389763072", "answered 5389763072 for pub_charge, which does not fit its column (N 10.2)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.answer);
+    ::setenv("ORDERS_RATING_ANSWERS", c.answer, 1);
+    auto parcel = Boston();
+    SetupUSRatingShipment(*parcel, 1);
+    TShipment freight;
+    freight.CARRIER = 2;
+    freight.reference0 = "LTL-1";
+    freight.bill_opt = "PRE";
+    freight.ShipToParty.Province = "NY";
+    freight.tot_wgt = 500;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(RateUSShipment(*parcel, 1, "USPRATES", "USNRATES", "USMRATES", nullptr));
+    EXPECT_FALSE(RateLTLShipment(freight));
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const TShipment *s : {parcel.get(), &freight}) {
+      EXPECT_EQ(s->pub_charge, 0);
+      EXPECT_EQ(s->charge, 0);
+      EXPECT_EQ(s->mu_charge, 0);
+      EXPECT_EQ(s->add_charge, 0);
+    }
+    EXPECT_NE(log.find(std::string("order ORD-1: the parcel engine ") + c.said), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("order LTL-1: the LTL engine ") + c.said), std::string::npos) << log;
+  }
+  // An answer that is a charge stands.
+  ::setenv("ORDERS_RATING_ANSWERS", "12.5", 1);
+  TShipment freight;
+  freight.CARRIER = 2;
+  freight.bill_opt = "PRE";
+  freight.ShipToParty.Province = "NY";
+  EXPECT_TRUE(RateLTLShipment(freight));
+  EXPECT_FLOAT_EQ(freight.pub_charge, 12.5f);
+  ::unsetenv("ORDERS_RATING_ANSWERS");
+}
+
 // An engine file that is not there, not a library, or another engine's:
 // one log line naming the file, then "not rated" for every call.
 TEST(RatingEngines, AnEngineThatCannotBeUsedRatesNothing) {

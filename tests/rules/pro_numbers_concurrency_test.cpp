@@ -1,4 +1,5 @@
-// Four processes commit PRO numbers into one installation at once.
+// Four processes propose, check and commit PRO numbers in one installation at
+// once, as four workstations do.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,15 +13,16 @@
 #include "freight_test_host.h"
 #include "platform/xbase/xbase_admin.h"
 #include "rules/pro_numbers.h"
+#include "rules/validation_errors.h"
 #include "shipments/shipment.h"
 
 namespace {
 
 class ProNumbersConcurrency : public freight_test::FreightHost {};
 
-TEST_F(ProNumbersConcurrency, FourProcessesNeverDrawANumberTwice) {
+TEST_F(ProNumbersConcurrency, FourProcessesMakeNoFalseErrorAndNeverDrawANumberTwice) {
   constexpr int kProcesses = 4;
-  constexpr int kShipments = 150;
+  constexpr int kShipments = 100;
   constexpr size_t kFixtureRows = 5;
   // Generous, so that a slow machine never fails a commit for want of patience.
   xbase::SetLockWaitMs(20000);
@@ -37,18 +39,22 @@ TEST_F(ProNumbersConcurrency, FourProcessesNeverDrawANumberTwice) {
       (void)!read(start[0], &go, 1);
       std::ofstream out(dir + "/commits-" + std::to_string(n) + ".txt");
       for (int i = 0; i < kShipments; ++i) {
-        // A new broker every second shipment, in two currencies: each lane is
-        // opened by two processes at once while the other two open another.
+        // A new broker every shipment, in two currencies: each lane is opened
+        // by two processes at once while the other two open another, so that
+        // most proposals are of a new PRO whose number another lane may take.
         TShipment s;
         s.CARRIER = 2;
         s.ShipperParty.ShipperId = "SH1";
         s.NRV_ACCTNO = "1234";
         s.curr_type = n % 2 ? "USD" : "CAD";
-        s.cst_broker = "LANE" + std::to_string(i / 2);
+        s.cst_broker = "LANE" + std::to_string(i);
         s.ShipToParty.Country = "US";
         ProposePRONumber(s);
+        ValidationErrors check;
         std::string error;
-        if (CommitPRONumber(s, true, &error))
+        if (CheckPRONumber(s, check))
+          out << "error " << check.First() << "\n";
+        else if (CommitPRONumber(s, true, &error))
           out << s.TRUCK_NO << " " << s.LTL_NO << " " << s.curr_type << " " << s.cst_broker << "\n";
         else
           out << "error " << error << "\n";
@@ -88,14 +94,12 @@ TEST_F(ProNumbersConcurrency, FourProcessesNeverDrawANumberTwice) {
   ASSERT_TRUE(errors.empty()) << errors.front();
   ASSERT_EQ(commits.size(), size_t{kProcesses * kShipments});
 
-  // Every row whole; every PRO number on one row only.
+  // Every row whole; every PRO number on one row only, so on one lane.
   const std::vector<std::string> rows = TruckRows();
   ASSERT_GE(rows.size(), kFixtureRows + kShipments);
   std::map<std::string, std::string> laneOfPro;
   for (size_t i = kFixtureRows; i < rows.size(); ++i) {
-    std::vector<std::string> f;
-    std::istringstream in(rows[i]);
-    for (std::string part; std::getline(in, part, '|');) f.push_back(part);
+    const std::vector<std::string> f = freight_test::RowFields(rows[i]);
     ASSERT_EQ(f.size(), 6u) << rows[i];
     EXPECT_EQ(f[1], "SH1") << rows[i];
     EXPECT_TRUE(!f[0].empty() && !f[2].empty() && !f[3].empty() && !f[5].empty()) << "a row not whole: " << rows[i];

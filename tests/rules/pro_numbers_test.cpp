@@ -1,7 +1,12 @@
 // PRO numbers: the proposal, the check and the commit to TRUCK with its
 // bill-of-lading draws.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "platform/xbase/xbase_admin.h"
 #include "rules/pro_numbers.h"
 #include "rules/validation_errors.h"
+#include "shipments/numbering.h"
 #include "shipments/shipment.h"
 
 namespace {
@@ -43,7 +49,14 @@ void CrossBorderParcel(TShipment &s) {
   so.Province = "WA";
 }
 
-Messages Check(const TShipment &s) {
+// The same parcel in a lane of its own currency and broker.
+void CrossBorderParcel(TShipment &s, const char *currency, const char *broker) {
+  CrossBorderParcel(s);
+  s.curr_type = currency;
+  s.cst_broker = broker;
+}
+
+Messages Check(TShipment &s) {
   ValidationErrors errors;
   const bool added = CheckPRONumber(s, errors);
   EXPECT_EQ(added, !errors.Empty());
@@ -319,12 +332,8 @@ TEST_F(ProNumbers, TheSoldToFlagFollowsTheFirstShipmentUnderThePro) {
 
 TEST_F(ProNumbers, ATableWithoutTheOptionalColumnsTakesTheRowAlone) {
   std::string err;
-  ASSERT_EQ(std::remove((dir + "/TRUCK.DBF").c_str()), 0);
-  ASSERT_TRUE(xbase::CreateTable(dir + "/TRUCK.DBF",
-                                 {{"TRUCK_NO", 'C', 20, 0}, {"SHIPPER_ID", 'C', 10, 0}, {"CUR_CODE", 'C', 3, 0},
-                                  {"B_CODE", 'C', 20, 0}},
-                                 0x03, 0x03, err))
-      << err;
+  ReplaceTruckTable(
+      {{"TRUCK_NO", 'C', 20, 0}, {"SHIPPER_ID", 'C', 10, 0}, {"CUR_CODE", 'C', 3, 0}, {"B_CODE", 'C', 20, 0}});
   TShipment s;
   CrossBorderParcel(s);
   s.CARRIER = 2;
@@ -350,6 +359,175 @@ TEST_F(ProNumbers, ARowOpenedMeanwhileForAnotherCurrencyIsNotJoined) {
   EXPECT_EQ(second.TRUCK_NO, "9310300123400043");
   EXPECT_EQ(RowOf("9310300123400042"), "9310300123400042|SH1|CAD|BRK1|1|");
   EXPECT_EQ(RowOf("9310300123400043"), "9310300123400043|SH1|MXN|BRK1|1|");
+}
+
+TEST_F(ProNumbers, AProposalAnotherLaneTookMeanwhileIsNoError) {
+  TShipment cad, mxn, alsoCad;
+  CrossBorderParcel(cad, "CAD", "BRK1");
+  CrossBorderParcel(mxn, "MXN", "BRK1");
+  CrossBorderParcel(alsoCad, "CAD", "BRK1");
+  for (TShipment *s : {&cad, &mxn, &alsoCad}) {
+    ProposePRONumber(*s);
+    ASSERT_EQ(s->TRUCK_NO, "9310300123400042");
+  }
+  ASSERT_EQ(Check(cad), Messages{});
+  ASSERT_TRUE(CommitPRONumber(cad, true));
+  EXPECT_EQ(Check(mxn), Messages{}) << "another lane took the number: proposed again";
+  EXPECT_EQ(mxn.TRUCK_NO, "9310300123400043");
+  EXPECT_EQ(Check(alsoCad), Messages{}) << "its own lane took it";
+  EXPECT_EQ(alsoCad.TRUCK_NO, "9310300123400042");
+  ASSERT_TRUE(CommitPRONumber(mxn, true));
+  ASSERT_TRUE(CommitPRONumber(alsoCad, true));
+  EXPECT_EQ(mxn.TRUCK_NO, "9310300123400043");
+  EXPECT_EQ(alsoCad.TRUCK_NO, "9310300123400042");
+  EXPECT_EQ(TruckRows().size(), 7u);
+  EXPECT_EQ(BolCounter(), 43);
+
+  // A PRO the order named, on another lane's row, is the order's error.
+  TShipment named;
+  CrossBorderParcel(named);
+  named.TRUCK_NO = "9310300123400043";
+  EXPECT_EQ(Check(named), Messages{kCurrency});
+}
+
+// The bill-of-lading number of SH1's freight account 1234 and a counter value.
+std::string Bol(int32_t value) { return BOLNumberText("1234", value); }
+
+// Proposal, check and, when the check passes, commit, as the importers run them.
+struct Road {
+  Messages messages;
+  bool committed = false;
+  std::string error;
+};
+Road ProposeCheckCommit(TShipment &s) {
+  Road r;
+  ProposePRONumber(s);
+  r.messages = Check(s);
+  if (r.messages.empty()) r.committed = CommitPRONumber(s, true, &r.error);
+  return r;
+}
+
+TEST_F(ProNumbers, TheFirstRowOfANumberInRecordOrderIsTheOneThatCounts) {
+  // The host writes more than one row for a number.
+  ReplaceTruckTable();
+  AddTruckRows({"9310300123400007|SH1|CAD|BRK9|1|", "9310300123400007|SH1|USD|BRK1|1|"});
+  TShipment usd;
+  CrossBorderParcel(usd);
+  ProposePRONumber(usd);
+  EXPECT_EQ(usd.TRUCK_NO, "9310300123400007") << "the lane's own row, the last";
+  EXPECT_EQ(Check(usd), (Messages{kCurrency, kBroker})) << "checked against the first row";
+
+  TShipment cad;
+  CrossBorderParcel(cad, "CAD", "BRK9");
+  cad.CARRIER = 2;
+  const Road road = ProposeCheckCommit(cad);
+  EXPECT_EQ(road.messages, Messages{});
+  ASSERT_TRUE(road.committed) << road.error;
+  EXPECT_EQ(cad.TRUCK_NO, "9310300123400007");
+  EXPECT_EQ(TruckRows(), (Messages{"9310300123400007|SH1|CAD|BRK9|1|9310300123400042",
+                                   "9310300123400007|SH1|USD|BRK1|1|"}))
+      << "the first row takes the LTL number";
+
+  std::string error;
+  ASSERT_TRUE(CommitPRONumber(usd, true, &error)) << error;
+  EXPECT_EQ(usd.TRUCK_NO, "9310300123400043") << "a first row of another lane is not joined";
+  EXPECT_EQ(TruckRows().size(), 3u);
+}
+
+TEST_F(ProNumbers, AReseededCounterOpensANumberThatNoRowHas) {
+  // Another lane of the same account holds the first number of every block a
+  // reseed can start.
+  std::vector<std::string> used;
+  for (int32_t block = 0; block <= 98; ++block) used.push_back(Bol(block * 1000 + 1) + "|SH1|EUR|BRK4|0|");
+  AddTruckRows(used);
+  SetBolCounter(4999);
+  TShipment s;
+  CrossBorderParcel(s, "CAD", "BRK9");
+  ProposePRONumber(s);
+  const int32_t seeded = BolCounter();
+  ASSERT_EQ(seeded % 1000, 0) << seeded;
+  EXPECT_EQ(s.TRUCK_NO, Bol(seeded + 1)) << "proposed a number an old row has";
+  EXPECT_EQ(Check(s), Messages{}) << "which is not this order's error";
+  std::string error;
+  ASSERT_TRUE(CommitPRONumber(s, true, &error)) << error;
+  EXPECT_EQ(s.TRUCK_NO, Bol(seeded + 2));
+  EXPECT_EQ(BolCounter(), seeded + 2);
+
+  TShipment next;
+  CrossBorderParcel(next, "CAD", "BRK9");
+  const Road road = ProposeCheckCommit(next);
+  EXPECT_EQ(road.messages, Messages{});
+  EXPECT_TRUE(road.committed) << road.error;
+  EXPECT_EQ(next.TRUCK_NO, Bol(seeded + 2)) << "the lane's next order travels under it";
+  std::set<std::string> numbers;
+  for (const std::string &row : TruckRows())
+    EXPECT_TRUE(numbers.insert(freight_test::RowFields(row)[0]).second) << "a number on two rows: " << row;
+  EXPECT_EQ(numbers.size(), 5u + 99u + 1u);
+}
+
+TEST_F(ProNumbers, ValuesLongerThanTheirColumnsAreRefused) {
+  struct Case {
+    const char *what;
+    std::function<void(TShipment &)> order;
+    Messages messages;
+  } cases[] = {
+      {"a twelve-character freight account, and the PRO it would give",
+       [](TShipment &s) {
+         s.NRV_ACCTNO = "ABCDEFGHIJKL";
+         s.curr_type = "CAD";
+       },
+       {"JXR Account number has 12 characters; NRV_ACCTNO holds 10.",
+        "Truck or PRO number has 22 characters; TRUCK_NO holds 20."}},
+      {"a broker of 25 characters", [](TShipment &s) { s.cst_broker = "BROKER-OF-25-CHARACTERS-X"; },
+       {"Customs broker has 25 characters; B_CODE holds 20."}},
+      {"by the postal courier, which records no broker, it may be as long as it is",
+       [](TShipment &s) {
+         s.CARRIER = 3;
+         s.cst_broker = "BROKER-OF-25-CHARACTERS-X";
+       },
+       {}},
+  };
+  for (const Case &c : cases) {
+    TShipment s;
+    CrossBorderParcel(s);
+    c.order(s);
+    ProposePRONumber(s);
+    EXPECT_EQ(Check(s), c.messages) << c.what;
+  }
+  EXPECT_EQ(BolCounter(), 41) << "nothing drawn";
+  EXPECT_EQ(TruckRows().size(), 5u);
+}
+
+TEST_F(ProNumbers, TheLongestValuesKeepTheirSerialAndTheirLane) {
+  SetField("NRV", "SHIPPER_ID", "SH1", "NRV_ACCTNO", "ABCDEFGHIJ");
+  const std::string broker = "BROKER-OF-20-CHARS-X";
+  for (int n = 0; n < 2; ++n) {
+    TShipment s;
+    CrossBorderParcel(s);
+    s.NRV_ACCTNO = "ABCDEFGHIJ";
+    s.cst_broker = broker;
+    const Road road = ProposeCheckCommit(s);
+    EXPECT_EQ(road.messages, Messages{}) << "order " << n;
+    EXPECT_TRUE(road.committed) << road.error;
+    EXPECT_EQ(s.TRUCK_NO, "93103ABCDEFGHIJ00042") << "order " << n;
+    RecordSaved(s);
+  }
+  EXPECT_EQ(RowOf("93103ABCDEFGHIJ00042"), "93103ABCDEFGHIJ00042|SH1|USD|" + broker + "|1|");
+  EXPECT_EQ(TruckRows().size(), 6u);
+
+  // A counter past five digits would give a PRO that TRUCK_NO cuts: refused,
+  // by the check and by a commit asked all the same.
+  SetBolCounter(123456);
+  TShipment s;
+  CrossBorderParcel(s, "CAD", "BRK1");
+  s.NRV_ACCTNO = "ABCDEFGHIJ";
+  ProposePRONumber(s);
+  EXPECT_EQ(Check(s), Messages{"Truck or PRO number has 21 characters; TRUCK_NO holds 20."});
+  std::string error;
+  EXPECT_FALSE(CommitPRONumber(s, true, &error));
+  EXPECT_EQ(error, "The number 93103ABCDEFGHIJ123457 does not fit TRUCK_NO.");
+  EXPECT_EQ(s.TRUCK_NO, "");
+  EXPECT_EQ(TruckRows().size(), 6u);
 }
 
 // Holds a record lock from a handle of its own, as another workstation would.
@@ -408,6 +586,31 @@ TEST_F(ProNumbers, ALockNotHadFailsTheCommitWithoutAnyNumber) {
   std::string error;
   EXPECT_FALSE(CommitPRONumber(s, true, &error));
   EXPECT_NE(error.find("TRUCK"), std::string::npos) << error;
+}
+
+// A TRUCK table this program may not write is said to be read-only, not locked.
+TEST_F(ProNumbers, ATruckTableThatCannotBeWrittenIsSaidToBeReadOnly) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  for (const char *file : {"/TRUCK.DBF", "/TRUCK.CDX"}) chmod((dir + file).c_str(), 0444);
+  // Root writes anything: the commit runs as nobody, who may only read.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (access((dir + "/TRUCK.DBF").c_str(), R_OK) != 0) _exit(3);
+    TShipment s;
+    CrossBorderParcel(s);
+    s.TRUCK_NO = "9310300123400007";
+    std::string error;
+    const bool said = !CommitPRONumber(s, true, &error) && error.find("read-only") != std::string::npos &&
+                      error.find("locked") == std::string::npos;
+    _exit(said ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the test folder cannot be read by another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(RulesTest, FrenchTextsWhereThePartsGiveThem) {
        {"Impossibilité d'expédier des emballages Tube ou Boîte par ce type de service."}},
       {"a fixed text stays English", [](S &s) { Pallet(s), s.srv_lvl = "01"; },
        {"Cannot ship Express Freight Pallets with this service level."}},
-      {"a message the table lacks is empty", [](S &s) { s.pkg_count = 0; }, {""}},
+      {"a message the table lacks names its number", [](S &s) { s.pkg_count = 0; }, {"Message 5223"}},
   };
   for (const Case &c : cases) {
     auto s = PassingShipment();

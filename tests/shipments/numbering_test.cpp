@@ -7,12 +7,15 @@
 
 #include "platform/xbase/xbase_admin.h"
 #include "shipments/numbering.h"
+#include "shipments/shipment_persistence.h"
+#include "shipments/shipment_persistence_test_data.h"
 #include "shipments/shipment_persistence_test_host.h"
 #include "shipments/tracking.h"
 
 namespace {
 
 using persist_test::HostTest;
+using persist_test::SampleShipment;
 
 TEST(TrackingCheckDigit, WorkedNumbers) {
   struct Case {
@@ -58,6 +61,26 @@ TEST_F(Numbering, ShipmentIdsCountAndWrap) {
   EXPECT_EQ(NextShipmentID(), 43);
   SetCounter("SHIPNO", nullptr, nullptr, "SHIPMENTID", 9999999);
   EXPECT_EQ(NextShipmentID(), 1);
+}
+
+// Numbers an order drew at an earlier try come first: an id only while no
+// live SHIPMENT row has it; then the counters go on.
+TEST_F(Numbering, NumbersOnOfferComeBeforeTheCounters) {
+  auto live = SampleShipment(1);
+  live->shipmentid = 51;
+  live->Packages[0]->SHIPMENTID = 51;
+  ASSERT_TRUE(SaveShipment(*live, Data(), "SHIPMENT", "PACKAGE", "DANGER", "INVOICE"));
+  OfferNumbers({{50, 51, 52}, {77}});
+  EXPECT_EQ(NextShipmentID(), 50);
+  EXPECT_EQ(NextShipmentID(), 52);  // 51 is a saved shipment's
+  EXPECT_EQ(NextShipmentID(), 42);  // the counter's, once the offer is used up
+  EXPECT_EQ(NextTrackingSerial(), "0000077");
+  EXPECT_EQ(NextTrackingSerial(), "0000042");
+  EXPECT_EQ(NumbersHandedOut().ShipmentIds, (std::vector<int32_t>{50, 52, 42}));
+  EXPECT_EQ(NumbersHandedOut().TrackingSerials, (std::vector<int32_t>{77, 42}));
+  OfferNumbers({});
+  EXPECT_EQ(NextShipmentID(), 43);
+  EXPECT_EQ(NumbersHandedOut().ShipmentIds, std::vector<int32_t>{43});
 }
 
 TEST_F(Numbering, EmptyShipmentCounterGetsOneRecord) {

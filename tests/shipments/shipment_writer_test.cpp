@@ -1,13 +1,17 @@
 // Saving shipments: rows in place or appended, the column conditions, the
 // chaining of return legs, invoice lines once, and the overwrite by first
 // reference.
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "shipments/field_fit.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_persistence.h"
 #include "shipments/shipment_persistence_test_data.h"
 #include "shipments/shipment_persistence_test_host.h"
+#include "shipments/shipment_takeback.h"
 
 namespace {
 
@@ -156,6 +160,70 @@ TEST_F(ShipmentSave, OverwriteByFirstReference) {
     EXPECT_EQ(refs, c.expected);
     EXPECT_EQ(Column(id, "reference0"), c.reference);
   }
+}
+
+// A value its column cannot hold: under a misfit scope the save goes on with
+// 0 in that column and names the value; without one the write is refused.
+TEST_F(ShipmentSave, AValueItsColumnCannotHoldIsNamedAndStoredAsZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char *what;
+    void (*poison)(TShipment &, double);
+    double value;
+    const char *table, *field, *text;
+  } cases[] = {
+      {"courier code 210", [](TShipment &s, double v) { s.CARRIER = uint8_t(v); }, 210, "SHIPMENT", "CARRIER",
+       "CARRIER 210 does not fit its column (N 2)"},
+      {"height NaN", [](TShipment &s, double v) { s.Packages[1]->HEIGHT = float(v); }, nan, "PACKAGE", "HEIGHT",
+       "HEIGHT nan does not fit its column (N 7.1)"},
+      {"weight inf", [](TShipment &s, double v) { s.Packages[0]->WGT = v; }, inf, "PACKAGE", "WGT",
+       "WGT inf does not fit its column (N 9.1)"},
+      {"weight 1e9", [](TShipment &s, double v) { s.Packages[0]->WGT = v; }, 1e9, "PACKAGE", "WGT",
+       "WGT 1000000000 does not fit its column (N 9.1)"},
+      {"C.O.D. 6175550100", [](TShipment &s, double v) { s.Packages[0]->COD_AMT = v; }, 6175550100.0, "PACKAGE",
+       "COD_AMT", "COD_AMT 6175550100 does not fit its column (N 10.2)"},
+  };
+  int32_t id = 900;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = SampleShipment(2);
+    ASSERT_TRUE(AssignNumbers(*s, true, *s, -1));
+    s->shipmentid = ++id;
+    for (auto &p : s->Packages) p->SHIPMENTID = id;
+    c.poison(*s, c.value);
+    {
+      shipments::TMisfitScope scope;
+      EXPECT_TRUE(Save(*s));
+      ASSERT_EQ(scope.Misfits().size(), 1u);
+      EXPECT_EQ(shipments::MisfitText(scope.Misfits().front()), c.text);
+    }
+    EXPECT_EQ(Column(id, "reference0"), "ORD-9");  // the rest is written
+    const std::vector<std::string> values = Rows(c.table, id, c.field);
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const std::string &v) { return std::stod(v) == 0; }));
+    s->shipmentid = ++id;
+    for (auto &p : s->Packages) p->SHIPMENTID = id;
+    EXPECT_FALSE(Save(*s)) << "no scope: the write is refused";
+  }
+}
+
+// A shipment id saved again after its rows were taken back (an order tried
+// again keeps its ids) writes over those rows: live again, none added.
+TEST_F(ShipmentSave, AnIdSavedAgainWritesOverItsTakenBackRows) {
+  auto s = SampleShipment(2);
+  ASSERT_TRUE(AssignNumbers(*s, false, *s, -1));
+  ASSERT_TRUE(Save(*s));
+  const int32_t id = s->shipmentid;
+  int32_t rows = 0;
+  ASSERT_TRUE(TakeBackShipmentRows(Data(), id, rows, nullptr));
+  EXPECT_EQ(rows, 4);  // the shipment, two packages, one invoice line
+  EXPECT_EQ(Rows("PACKAGE", id, "PKG_NO"), (std::vector<std::string>{"*1", "*2"}));
+  s->reference1 = "again";
+  ASSERT_TRUE(Save(*s));
+  EXPECT_EQ(Rows("SHIPMENT", id, "reference1"), std::vector<std::string>{"again"});
+  EXPECT_EQ(Rows("PACKAGE", id, "PKG_NO"), (std::vector<std::string>{"1", "2"}));
+  // Invoice lines go in again beside those taken back.
+  EXPECT_EQ(Rows("INVOICE", id, "part_num"), (std::vector<std::string>{"*P-1", "P-1"}));
 }
 
 TEST_F(ShipmentSave, FailuresAreReported) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's user interface for a test while it lives: every message box
-// is recorded and answered Ok (or the next queued answer), events are counted,
-// sleeps are recorded.
+// is recorded and answered Ok (or the next queued answer), notices are
+// recorded, events are counted, sleeps are recorded.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -29,6 +29,9 @@ class RecordingUI : public platform::UserInterface {
     answers.pop_front();
     return answer;
   }
+  void Notify(std::string_view text, std::string_view caption, platform::MsgIcon) override {
+    notices.push_back(std::string(caption) + ": " + std::string(text));
+  }
   void ProcessEvents() override {
     ++events;
     if (onEvents) onEvents();
@@ -52,6 +55,7 @@ class RecordingUI : public platform::UserInterface {
   std::vector<std::string> boxes, captions;
   bool exclamation = true;  // every box so far had the exclamation icon
   std::deque<platform::MsgResult> answers;  // given to the boxes in turn; Ok once used up
+  std::vector<std::string> notices;         // caption ": " text of each notice, which nobody answers
   int events = 0;
   std::vector<int> sleeps;
   std::function<void()> onEvents;  // run on every ProcessEvents, so a test can act meanwhile

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -226,6 +230,83 @@ TEST_F(OrderForm, StopOnTheRunningPageAndClosingTheWindow) {
   EXPECT_EQ(closedCalls, 1);
   // The program is ending: the options page answers exit at once.
   EXPECT_EQ(form.ShowPage("options", 2, 3, true), ui::kAnswerExit);
+}
+
+QPushButton *OpenButton(QFileDialog *dlg) {
+  auto *buttons = dlg->findChild<QDialogButtonBox *>();
+  return buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+}
+
+// What the open dialog shows when it opens: its title, the file name in its
+// name box and whether Open can be pressed.
+std::string DialogState(QFileDialog *dlg) {
+  auto *name = dlg->findChild<QLineEdit *>("fileNameEdit");
+  if (!name || !OpenButton(dlg)) return "no name box or Open button";
+  return dlg->windowTitle().toStdString() + " [" + name->text().toStdString() + "] open" +
+         (OpenButton(dlg)->isEnabled() ? "1" : "0");
+}
+
+TEST_F(OrderForm, FileDialogsOpenWithTheirOwnFileNameAfterTheDefaultShipmentWasChosen) {
+  struct Case {
+    uint8_t page, kind;
+    bool isText;
+    QPushButton *TfrmOrder::*button;
+    const char *state;
+  };
+  const Case cases[] = {
+      {0, 1, false, &TfrmOrder::cmdFindSource, "Open a Mapping File ... [] open0"},
+      {0, 1, true, &TfrmOrder::cmdFindSource, "Open Mailing List ... [] open0"},
+      {0, 2, false, &TfrmOrder::cmdFindSource, "Open a Mapping File ... [] open0"},
+      {0, 2, true, &TfrmOrder::cmdFindSource, "Select Import File Path ... [ORDER.TXT] open1"},
+      {1, 1, true, &TfrmOrder::cmdTrackOut, "Select a TrackOut File ... [] open0"},
+  };
+  const TempDir dir;
+  dir.Write("DEFAULT.SHP", "x");
+  dir.Write("ORDER.TXT", "x");
+  for (const Case &c : cases) {
+    TfrmOrder form(settings, dir.path());
+    std::string defaultShipment, state;
+    ShowPage(form, 0, c.kind, c.isText, [&] {
+      WhenShown([&] {
+        defaultShipment = DialogState(form.dlgOpen);
+        form.dlgOpen->selectFile(QString::fromStdString(dir.path() + "/DEFAULT.SHP"));
+        OpenButton(form.dlgOpen)->click();
+      });
+      form.cmdFindDefaultShipment->click();
+    });
+    ASSERT_EQ(defaultShipment, "Open Default Shipping Data ... [Default] open0");
+    ASSERT_EQ(form.txtDefaultShipment->text().toStdString(), dir.path() + "/DEFAULT.SHP");
+    ShowPage(form, c.page, c.kind, c.isText, [&] {
+      WhenShown([&] {
+        state = DialogState(form.dlgOpen);
+        form.dlgOpen->reject();
+      });
+      (form.*c.button)->click();
+    });
+    EXPECT_EQ(state, c.state) << "page " << int(c.page) << " kind " << int(c.kind) << " text " << c.isText;
+  }
+}
+
+TEST_F(OrderForm, EveryPageIsCentredOnTheScreen) {
+  TfrmOrder form(settings, "/nowhere");
+  for (uint8_t page : {0, 1, 2, 3}) {
+    QRect frame, screen;
+    auto look = [&] {
+      frame = form.frameGeometry();
+      screen = form.screen()->availableGeometry();
+    };
+    if (page == 3) {
+      form.ShowPage("running", 3, 1, true);
+      look();
+    } else {
+      ShowPage(form, page, 1, true, look);
+    }
+    SCOPED_TRACE(testing::Message() << "page " << int(page) << " frame " << frame.x() << "," << frame.y() << " "
+                                    << frame.width() << "x" << frame.height());
+    ASSERT_TRUE(screen.contains(frame));
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+  }
 }
 
 TEST_F(OrderForm, CounterDisplay) {

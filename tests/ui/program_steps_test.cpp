@@ -14,18 +14,19 @@
 
 namespace {
 
-TEST(ProgramSteps, AnAutoPrintRunWithoutThePrintingLibrariesSaysSoOnce) {
+TEST(ProgramSteps, AnAutoPrintRunWithoutThePrintingLibrariesSaysSoWithoutWaiting) {
   uitest::App();
   RecordingUI ui;
   TempDir emptyProgramDir;
   platform::SetProgramDirForTests(emptyProgramDir.path());
   ui::CreatePrintDispatch();
   ui::RunStarting(false);
-  EXPECT_TRUE(ui.boxes.empty()) << "a run without auto-print prints nothing anyway";
+  EXPECT_TRUE(ui.notices.empty()) << "a run without auto-print prints nothing anyway";
   ui::RunStarting(true);
   ui::FreePrintDispatch();
   platform::SetProgramDirForTests("");
-  EXPECT_EQ(ui.Shown(": "), (std::vector<std::string>{
+  EXPECT_TRUE(ui.boxes.empty()) << "no box that the run would wait on";
+  EXPECT_EQ(ui.notices, (std::vector<std::string>{
                                 "Error ...: The printing libraries could not be loaded; labels and documents will "
                                 "not be printed:\r\nCannot Find Tovik32A.DLL\r\nCannot Find Vardel32F.DLL\r\n"
                                 "Cannot Find Jorin32A.DLL\r\nCannot Find RLXPrn32.DLL"}));
@@ -55,6 +56,7 @@ TEST(ProgramSteps, TheCompletionsPrintStepPrintsThroughTheDispatcherWhileItLives
   platform::SetProgramDirForTests("");
   unsetenv("ORDERS_PRINT_JOURNAL");
   EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.notices.empty());
   const std::string lines = ReadFile(journal);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
   EXPECT_TRUE(lines.starts_with("Vardel32F.DLL\t8\tLabels\tdb\t")) << lines;

@@ -139,6 +139,12 @@ inline bool DropWriteRights() {
   return setgid(65534) == 0 && setuid(65534) == 0;
 }
 
+// Runs work in a forked process, as another program would; true when it
+// answered true.
+inline bool InOtherProcess(const std::function<bool()> &work) {
+  return InChild([&] { return work() ? std::string() : std::string("failed"); }).empty();
+}
+
 // A one-byte write lock taken outside the engine, as another program would.
 inline bool RawLock(int fd, off_t offset) {
   struct flock fl {};

@@ -32,7 +32,8 @@ std::mutex gPendingMutex;
 std::vector<Data4 *> gPending;
 std::atomic<size_t> gPendingCount{0};
 
-void AddPending(Data4 *d) {
+void AddPending(Data4 *d, uint64_t dev, uint64_t ino) {
+  NoteLocalChange(dev, ino);  // read-ahead windows of the file refill
   std::lock_guard<std::mutex> lock(gPendingMutex);
   gPending.push_back(d);
   gPendingCount = gPending.size();
@@ -58,6 +59,7 @@ std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<
     d->fileDev_ = static_cast<uint64_t>(st.st_dev);
     d->fileIno_ = static_cast<uint64_t>(st.st_ino);
   }
+  d->window_ = RecordWindow(d->fileDev_, d->fileIno_);
   const std::string cdxPath = SiblingPath(path, "CDX");
   if (FileExistsAt(cdxPath)) {
     d->cdx_ = CdxFile::Open(cdxPath, d->dbf_->ReadOnly(), err);
@@ -123,6 +125,7 @@ bool Data4::SelectTag(int index) {
   if (index < -1 || index >= static_cast<int>(tags_.size())) return false;
   selected_ = index;
   cursor_.reset();
+  window_.Drop();
   if (index >= 0) {
     cursor_ = cdx_->Cursor(tags_[index].info.name);
     if (!cursor_) {
@@ -153,6 +156,19 @@ bool Data4::Load(uint32_t recno) {
     return false;
   }
   recno_ = recno;
+  fromWindow_ = false;
+  return true;
+}
+
+bool Data4::LoadInWalk(uint32_t recno, bool forward) {
+  std::string err;
+  if (!window_.Read(*dbf_, recno, forward, rec_, err)) {
+    SetError(err);
+    NoRecord();
+    return false;
+  }
+  recno_ = recno;
+  fromWindow_ = true;
   return true;
 }
 
@@ -241,6 +257,7 @@ int Data4::FromCursor(int r) {
 
 int Data4::Top() {
   Leave();
+  window_.Drop();
   if (selected_ < 0) {
     if (dbf_->RecordCount() == 0 || !Load(1)) {
       NoRecord();
@@ -256,6 +273,7 @@ int Data4::Top() {
 
 int Data4::Bottom() {
   Leave();
+  window_.Drop();
   if (selected_ < 0) {
     uint32_t n = dbf_->RecordCount();
     if (n == 0 || !Load(n)) {
@@ -272,6 +290,7 @@ int Data4::Bottom() {
 
 int Data4::Go(uint32_t recno) {
   Leave();
+  window_.Drop();
   if (recno < 1 || recno > dbf_->RecordCount() || !Load(recno)) {
     NoRecord();
     return r4eof;
@@ -294,10 +313,12 @@ int Data4::Skip(long count) {
   Leave();
   if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
   if (selected_ < 0) {
-    const int64_t n = dbf_->RecordCount();
-    const int64_t from = recno_ != 0 ? recno_ : n + 1;  // at the end: from past the last
+    // A table only grows while it is open: the header is read again only for
+    // a skip past the records known, where another process may have appended.
+    const int64_t from = recno_ != 0 ? recno_ : int64_t{dbf_->RecordCount()} + 1;  // at the end: from past the last
     int64_t target = from + count;
-    if (target < 1 || target > n || !Load(static_cast<uint32_t>(target))) {
+    if (target < 1 || (target > dbf_->CachedCount() && target > dbf_->RecordCount()) ||
+        !LoadInWalk(static_cast<uint32_t>(target), count > 0)) {
       NoRecord();
       return r4eof;
     }
@@ -458,7 +479,7 @@ bool Data4::Stage(const std::string &changed, std::string &err) {
     stored_ = rec_;
     indexed_ = true;
     pending_ = true;
-    AddPending(this);
+    AddPending(this, fileDev_, fileIno_);
   }
   rec_ = changed;
   if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
@@ -601,10 +622,12 @@ void Data4::TakeBackAppend() {
 }
 
 void Data4::Leave(bool keepWrittenLock) {
-  std::string err;
-  if (!FlushRecord(err)) {
-    SetError(err);
-    LogEngineError(err);
+  if (pending_) {
+    std::string err;
+    if (!FlushRecord(err)) {
+      SetError(err);
+      LogEngineError(err);
+    }
   }
   if (!keepWrittenLock) ReleaseWrittenLock();
   FlushPeers();
@@ -709,12 +732,13 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   stored_ = reserved;
   indexed_ = !cdx_ || tags_.empty();
   pending_ = true;
-  AddPending(this);
+  AddPending(this, fileDev_, fileIno_);
   return true;
 }
 
 int Data4::Lock(uint32_t recno) {
   Leave();
+  window_.Drop();  // what is read under a lock is read fresh
   if (locks_.count(recno)) return r4success;
   // A file open read-only takes no write lock: that is not somebody else's lock.
   std::string err;

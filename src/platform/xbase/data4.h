@@ -21,6 +21,7 @@
 
 #include "platform/xbase/cdx_index.h"
 #include "platform/xbase/dbf_file.h"
+#include "platform/xbase/dbf_window.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/xb_lock.h"
 
@@ -84,6 +85,11 @@ public:
       err = "no record is current";
       return false;
     }
+    // A record a walk read ahead is changed as the file holds it now.
+    if (!pending_ && fromWindow_ && !Load(recno_)) {
+      err = "the record cannot be read again";
+      return false;
+    }
     std::string changed = rec_;
     if (!edit(changed, err)) return false;
     return Stage(changed, err);
@@ -122,6 +128,8 @@ private:
   // The one-byte locks this handle holds on the table.
   std::vector<off_t> HeldLocks() const;
   bool Load(uint32_t recno);
+  // A record of a walk in record order, through the read-ahead window.
+  bool LoadInWalk(uint32_t recno, bool forward);
   void NoRecord();
   bool Stage(const std::string &changed, std::string &err);
   // Whether a change may be written at all (the table and its index writable).
@@ -184,6 +192,8 @@ private:
   };
   std::vector<KeyChange> changes_;
   bool repairNoted_ = false;
+  RecordWindow window_{0, 0};
+  bool fromWindow_ = false;  // rec_ came from the window
 };
 
 }  // namespace xbase

@@ -107,7 +107,7 @@ std::string fetch(DATA4 t, std::string_view field) {
     return xbase::FileToUtf8(text, t->Dbf().CodePage());
   }
   std::string text = xbase::FieldText(*f, t->Record());
-  return f->type == 'C' ? xbase::FileToUtf8(text, t->Dbf().CodePage()) : text;
+  return f->type == 'C' ? xbase::FileToUtf8(std::move(text), t->Dbf().CodePage()) : text;
 }
 
 int32_t ifetch(DATA4 t, std::string_view field) {
@@ -278,6 +278,7 @@ int d4delete(DATA4 t) { return MarkDeleted(t, '*'); }
 int d4recall(DATA4 t) { return MarkDeleted(t, ' '); }
 
 FIELD4 d4field(DATA4 t, std::string_view name) { return t ? t->Dbf().FindField(name) : nullptr; }
+int f4len(FIELD4 f) { return f ? f->length : 0; }
 
 int code4errFieldName(CODE4 db, int flag) {
   if (db == nullptr) return 0;

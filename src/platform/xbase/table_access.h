@@ -95,6 +95,7 @@ int d4deleted(DATA4 t);
 int d4delete(DATA4 t);  // marks the current record deleted
 int d4recall(DATA4 t);
 FIELD4 d4field(DATA4 t, std::string_view name);  // null when the table has no such field
+int f4len(FIELD4 f);                            // the field's width in bytes; 0 for null
 int code4errFieldName(CODE4 db, int flag);      // returns the previous setting
 
 // ---- relations ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cctype>
+#include <cstring>
 
 #include "platform/host_path.h"
 #include "platform/log.h"
@@ -33,8 +34,14 @@ const char *IconvName(uint8_t cp) {
 }
 
 bool IsAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
+  // Eight bytes at a time: every field read asks.
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
 
@@ -76,6 +83,11 @@ std::string FileToUtf8(std::string_view bytes, uint8_t codePage) {
   if (IsAscii(bytes)) return std::string(bytes);
   if (const char *name = IconvName(codePage)) return Convert(bytes, name, "UTF-8");
   return platform::Cp1252ToUtf8(bytes);
+}
+
+std::string FileToUtf8(std::string &&bytes, uint8_t codePage) {
+  if (IsAscii(bytes)) return std::move(bytes);
+  return FileToUtf8(std::string_view(bytes), codePage);
 }
 
 std::string Utf8ToFile(std::string_view utf8, uint8_t codePage) {

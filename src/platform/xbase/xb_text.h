@@ -8,6 +8,8 @@
 namespace xbase {
 
 std::string FileToUtf8(std::string_view bytes, uint8_t codePage);
+// The same, keeping the text itself when it is ASCII (the rule): no copy.
+std::string FileToUtf8(std::string &&bytes, uint8_t codePage);
 std::string Utf8ToFile(std::string_view utf8, uint8_t codePage);
 // Upper / lower case of table bytes (the code page's letters; ASCII at least).
 std::string UpperBytes(std::string_view bytes, uint8_t codePage);
