@@ -125,15 +125,20 @@ struct ReadOnlyCase {
 
 class ReadOnlyFiles : public ::testing::TestWithParam<ReadOnlyCase> {};
 
-TEST_P(ReadOnlyFiles, SayReadOnlyNeverLocked) {
-  ScratchDir dir;
+// The ROWS table of these tests with rows 1 to rows, closed again.
+void MakeSmallRows(const ScratchDir &dir, int rows) {
   CODE4 db = OpenData();
   xbtest::MakeRowsTable(db, dir / "ROWS.DBF", 20);
   DATA4 t = mOpen(db, dir / "ROWS", nullptr);
   ASSERT_NE(t, nullptr);
-  xbtest::AppendRows(t, 1, 5, 20);
+  xbtest::AppendRows(t, 1, rows, 20);
   d4close(t);
   CloseData(db);
+}
+
+TEST_P(ReadOnlyFiles, SayReadOnlyNeverLocked) {
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(MakeSmallRows(dir, 5));
   // Root writes anything: the files become nobody's, and the child nobody.
   if (geteuid() == 0) {
     for (const std::string &p : {dir.path(), dir / "ROWS.DBF", dir / "ROWS.CDX"}) {
@@ -185,13 +190,7 @@ class JournalRefused : public ::testing::TestWithParam<BlockedJournal> {};
 TEST_P(JournalRefused, TheChangeWritesNothingAndSaysWhy) {
   const BlockedJournal &c = GetParam();
   ScratchDir dir;
-  CODE4 db = OpenData();
-  xbtest::MakeRowsTable(db, dir / "ROWS.DBF", 20);
-  DATA4 t = mOpen(db, dir / "ROWS", nullptr);
-  ASSERT_NE(t, nullptr);
-  xbtest::AppendRows(t, 1, 50, 20);
-  d4close(t);
-  CloseData(db);
+  ASSERT_NO_FATAL_FAILURE(MakeSmallRows(dir, 50));
   const std::string journal = dir / "ROWS.CDX-journal";
   ASSERT_NE(access(journal.c_str(), F_OK), 0) << "a journal stayed after the last user closed the index";
   if (c.directory) {

@@ -17,7 +17,9 @@
 //   header with its counter is the change's first write (the lowest page),
 //   so a lock holder that finds the counter unchanged need not look at the
 //   journal. A change of one page has no journal: a kill does not tear it.
-//   Nothing is synced: a power cut is not covered.
+//   Pages of a change that lie one after another go out by one pwritev (a
+//   kill leaves each of them old or new, as a 512-byte page never straddles
+//   the system's pages). Nothing is synced: a power cut is not covered.
 // - A journal found stale (another program wrote the index since) is left
 //   as it is and no change is written over it until the tags have been
 //   checked (Stale, ClearStale).
@@ -27,8 +29,8 @@
 //   is encoded in our sharing while that fits, else in the denser sharing
 //   other writers use; the tree splits nodes that do not fit ours, so a page
 //   that fits neither is refused with an error, never written. A node whose
-//   entries did not change (only its links or root flag) gets only its first
-//   12 bytes written: the entries keep the encoding their writer chose.
+//   entries did not change (only its links or root flag) keeps the rest of
+//   its page as the file holds it: the entries keep their writer's encoding.
 // - A freed page is written as other FoxPro-family writers write and read
 //   it: zeros, with the next free page's offset in its first four bytes, 0
 //   at the end of the chain; the header's free pointer (offset 4) names the

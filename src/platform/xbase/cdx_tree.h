@@ -3,6 +3,8 @@
 // (never trusting sibling links, so a damaged file cannot loop), and the
 // changes: insert, remove, splitting, merging and freeing nodes, growing and
 // shrinking the root. Interior entries hold the greatest entry of their child.
+// A split keeps the left part in the node's page, except at the right edge
+// of a level, where the page keeps the right part (see SplitOffLeft).
 #include <cstdint>
 #include <string>
 #include <string_view>
