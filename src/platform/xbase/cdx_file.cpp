@@ -1,8 +1,13 @@
 // CdxFile: the public face of an open compound index.
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 #include "platform/xbase/cdx_core.h"
 #include "platform/xbase/cdx_index.h"
+#include "platform/xbase/cdx_shelf.h"
+#include "platform/xbase/xb_io.h"
 #include "platform/xbase/xb_lock.h"
 
 namespace xbase {
@@ -15,10 +20,15 @@ using cdx::Verdict;
 
 class CdxFileImpl final : public CdxFile {
 public:
-  explicit CdxFileImpl(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  CdxFileImpl(std::shared_ptr<Core> core, const cdx::FileId &id) : core_(std::move(core)), id_(id) {}
   ~CdxFileImpl() override {
     std::string ignored;
     core_->Flush(ignored);  // callers flush under their lock; this only saves a forgotten batch
+    // Kept for the next open of the file when nothing else holds it (a cursor).
+    if (id_.ino != 0 && core_.use_count() == 1 && core_->Settled()) {
+      core_->pager.CloseFile();
+      cdx::Shelve(id_, std::move(core_));
+    }
   }
 
   std::vector<CdxTagInfo> Tags() const override {
@@ -72,7 +82,20 @@ public:
     return t ? cdx::MakeCursor(core_, t) : nullptr;
   }
 
-  bool Flush(std::string &err) override { return core_->Flush(err); }
+  bool Flush(std::string &err) override {
+    if (!core_->Flush(err)) return false;
+    // Under the write lock (the caller's) the file is now as cached: its
+    // change time says so at the next open.
+    cdx::FileId id;
+    uint64_t length = 0;
+    ChangeTime changed;
+    if (!core_->verified && FileIdentity(core_->pager.Fd(), id.dev, id.ino, length, &changed) &&
+        length == core_->pager.FileSize()) {
+      core_->verified = true;
+      core_->verifiedTime = changed;
+    }
+    return true;
+  }
   void Abandon() override { core_->Abandon(); }
   bool PrepareChange(std::string &err) override { return core_->pager.PrepareChange(err); }
   bool StaleJournal() const override { return core_->pager.Stale(); }
@@ -124,6 +147,7 @@ private:
   }
 
   std::shared_ptr<Core> core_;
+  cdx::FileId id_;  // of the file opened; none for a file made here
 };
 
 // At open the file is read under the index's shared lock when that is free
@@ -157,16 +181,37 @@ bool LoadAtOpen(Core &core, std::string &err) {
 
 }  // namespace
 
+// A core kept from an earlier open of the file goes on with its cache while
+// the file's header says nobody wrote it since (cdx_shelf.h); else it is
+// read afresh.
 std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
-  auto core = std::make_shared<Core>();
-  if (!core->pager.OpenFile(path, readOnly, false, err) || !LoadAtOpen(*core, err)) return nullptr;
-  return std::make_unique<CdxFileImpl>(std::move(core));
+  int fd = -1;
+  if (!cdx::OpenIndexFile(path, readOnly, false, fd, err)) return nullptr;
+  cdx::FileId id;
+  uint64_t length = 0;
+  ChangeTime changed;
+  if (!FileIdentity(fd, id.dev, id.ino, length, &changed)) {
+    err = "cannot read the status of index " + path + ": " + SystemReason(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<Core> core = cdx::Unshelve(id);
+  const bool kept = core != nullptr;
+  if (!kept) core = std::make_shared<Core>();
+  core->pager.AttachFile(fd, path, readOnly, length);
+  if (!(kept && core->StillCurrent(changed))) {
+    if (!LoadAtOpen(*core, err)) return nullptr;
+    // Read after the time was taken: what is cached is at least as new.
+    core->verified = true;
+    core->verifiedTime = changed;
+  }
+  return std::make_unique<CdxFileImpl>(std::move(core), id);
 }
 
 std::unique_ptr<CdxFile> CdxFile::Create(const std::string &path, std::string &err) {
   auto core = std::make_shared<Core>();
   if (!core->pager.OpenFile(path, false, true, err) || !core->Format(err)) return nullptr;
-  return std::make_unique<CdxFileImpl>(std::move(core));
+  return std::make_unique<CdxFileImpl>(std::move(core), cdx::FileId{});
 }
 
 }  // namespace xbase

@@ -48,12 +48,14 @@ bool FileLength(int fd, uint64_t &length) {
   return true;
 }
 
-bool FileIdentity(int fd, uint64_t &dev, uint64_t &ino, uint64_t &length) {
+bool FileIdentity(int fd, uint64_t &dev, uint64_t &ino, uint64_t &length, ChangeTime *changed) {
   struct statx st {};
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE, &st) != 0) return false;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE | (changed ? STATX_CTIME : 0), &st) != 0) return false;
+  if (changed && !(st.stx_mask & STATX_CTIME)) return false;
   dev = makedev(st.stx_dev_major, st.stx_dev_minor);
   ino = st.stx_ino;
   length = st.stx_size;
+  if (changed) *changed = {st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec};
   return true;
 }
 

@@ -18,9 +18,16 @@ bool PwriteAll(int fd, const void *buf, size_t n, off_t off);
 // query makes the system stamp the next write's time finely, which costs that
 // write an inode update.
 bool FileLength(int fd, uint64_t &length);
+// A file's change time (of its data or its inode).
+struct ChangeTime {
+  int64_t sec = 0;
+  uint32_t nsec = 0;
+  bool operator==(const ChangeTime &o) const { return sec == o.sec && nsec == o.nsec; }
+};
 // The file's identity and length, by a status query that asks for nothing
-// else (no times: see FileLength).
-bool FileIdentity(int fd, uint64_t &dev, uint64_t &ino, uint64_t &length);
+// else (no times: see FileLength), or for the change time too when changed
+// is given.
+bool FileIdentity(int fd, uint64_t &dev, uint64_t &ino, uint64_t &length, ChangeTime *changed = nullptr);
 // The system's reason for errno e, as the log and the caller see it.
 std::string SystemReason(int e);
 // Whether errno e means the file or its folder refuses writing.
