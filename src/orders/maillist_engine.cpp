@@ -2,6 +2,7 @@
 // mapping file, or ODBC table through a mapping file) and the record loop.
 #include "orders/maillist.h"
 
+#include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/maillist_map.h"
@@ -188,6 +189,7 @@ void TMailList::ProcessRecords(int Mode) {
 }
 
 void TMailList::HandleRecord(int Mode, bool IsMLS) {
+  TCatalogueScope catalogue;  // the record's questions to the service catalogue, answered once each
   if (Mode == 1) {
     const std::string first = ReadField();
     if (IsMLS && first != "M") return;

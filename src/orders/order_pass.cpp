@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 
+#include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/order.h"
@@ -105,6 +106,7 @@ void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::str
 
 void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   if (BeforeCompletion) BeforeCompletion(*this);
+  TCatalogueScope catalogue;  // the order's questions to the service catalogue, answered once each
   keepOrder_ = false;
   orderEnd_ = end;
   orderLines_ = lines;
