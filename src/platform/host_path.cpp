@@ -23,6 +23,26 @@ bool Exists(const std::string &path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether entry is name without regard to case. Names of plain letters are
+// compared as they stand; others through the code page's letters.
+bool SameIgnoringCase(std::string_view entry, std::string_view name, const std::string &upperName) {
+  if (IsAscii(name) && IsAscii(entry)) {
+    if (entry.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (UpperAscii(entry[i]) != UpperAscii(name[i])) return false;
+    return true;
+  }
+  return UpperCp1252(entry) == upperName;
+}
+
 // The entry of dir whose name matches name without regard to case; the
 // alphabetically first when several do, so the choice is stable. "" for none.
 std::string FindEntryIgnoringCase(const std::string &dir, const std::string &name) {
@@ -31,7 +51,7 @@ std::string FindEntryIgnoringCase(const std::string &dir, const std::string &nam
   const std::string wanted = UpperCp1252(name);
   std::vector<std::string> found;
   while (dirent *e = ::readdir(d)) {
-    if (UpperCp1252(e->d_name) == wanted) found.emplace_back(e->d_name);
+    if (SameIgnoringCase(e->d_name, name, wanted)) found.emplace_back(e->d_name);
   }
   ::closedir(d);
   if (found.empty()) return {};

@@ -143,7 +143,7 @@ bool Data4::SelectTag(int index) {
       selected_ = -1;
       return false;
     }
-    if (recno_ != 0) KeyFor(tags_[index], rec_, recno_, curKey_, true);
+    keyStale_ = true;
   }
   return true;
 }
@@ -151,6 +151,7 @@ bool Data4::SelectTag(int index) {
 void Data4::NoRecord() {
   recno_ = 0;
   curKey_.clear();
+  keyStale_ = false;
 }
 
 bool Data4::Load(uint32_t recno) {
@@ -262,6 +263,7 @@ int Data4::FromCursor(int r) {
     return r4eof;
   }
   curKey_ = cursor_->Key();
+  keyStale_ = false;
   if (!Load(cursor_->Recno())) return r4eof;
   return r;
 }
@@ -309,16 +311,17 @@ int Data4::Go(uint32_t recno) {
     NoRecord();
     return r4eof;
   }
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  keyStale_ = true;
   return r4success;
 }
 
 // Puts the cursor back on the current record's entry. 0 on it; 1 on the entry
 // that follows where it was (it left the tag); 3 when none follows.
 int Data4::Reposition() {
-  if (cursor_->SeekEntry(curKey_, recno_) == 0) return 0;
-  int r = cursor_->Seek(curKey_);
-  while (r != r4eof && cursor_->Valid() && cursor_->Key() == curKey_ && cursor_->Recno() < recno_)
+  const std::string &key = Key();
+  if (cursor_->SeekEntry(key, recno_) == 0) return 0;
+  int r = cursor_->Seek(key);
+  while (r != r4eof && cursor_->Valid() && cursor_->Key() == key && cursor_->Recno() < recno_)
     r = cursor_->Next();
   return r == r4eof || !cursor_->Valid() ? 3 : 1;
 }
@@ -445,7 +448,7 @@ int Data4::Seek(const std::string &key, bool longer) {
 int Data4::SeekNext(const std::string &key, bool longer) {
   Settle();
   Leave();
-  if (selected_ < 0 || recno_ == 0 || longer || curKey_ != key) return Seek(key, longer);
+  if (selected_ < 0 || recno_ == 0 || longer || Key() != key) return Seek(key, longer);
   if (!ReadLockIndex()) {
     NoRecord();
     return r4eof;
@@ -455,7 +458,7 @@ int Data4::SeekNext(const std::string &key, bool longer) {
   r = FromCursor(r);
   UnlockIndex();
   if (r == r4eof) return r4eof;
-  return curKey_ == key ? r4success : r4after;
+  return Key() == key ? r4success : r4after;
 }
 
 bool Data4::StepInTag() {
@@ -491,7 +494,7 @@ bool Data4::Writable(std::string &err) const {
   return true;
 }
 
-bool Data4::Stage(const std::string &changed, std::string &err) {
+bool Data4::Stage(std::string &err) {
   if (!Writable(err)) return false;
   if (!pending_) {
     stored_ = rec_;
@@ -499,9 +502,15 @@ bool Data4::Stage(const std::string &changed, std::string &err) {
     pending_ = true;
     AddPending(this, fileDev_, fileIno_);
   }
-  rec_ = changed;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
   return true;
+}
+
+const std::string &Data4::Key() {
+  if (keyStale_) {
+    keyStale_ = false;
+    if (selected_ >= 0 && recno_ != 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  }
+  return curKey_;
 }
 
 // A record is written as the other programs write it: under its own lock
@@ -528,7 +537,7 @@ bool Data4::FlushRecord(std::string &err) {
     err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
     rec_ = stored_;
     if (appended) TakeBackAppend();
-    if (recno_ != 0 && selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    keyStale_ = true;
     ReleaseAppendLock();
     return false;
   };
@@ -747,7 +756,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   topAsked_ = false;  // the new record takes the place of the first
   recno_ = n;
   rec_ = blank;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  keyStale_ = true;
   stored_ = reserved;
   indexed_ = !cdx_ || tags_.empty();
   pending_ = true;
@@ -774,7 +783,7 @@ int Data4::Lock(uint32_t recno) {
   locks_[recno] = at;
   if (recno == recno_ && recno_ != 0) {
     if (!Load(recno_)) return r4success;  // the lock holds; the move that follows reports the record
-    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    keyStale_ = true;
   }
   return r4success;
 }

@@ -83,11 +83,12 @@ public:
   bool SeekKeyOfNumber(double value, std::string &key) const;
   const std::string &CurrentKey() {
     Settle();
-    return curKey_;
+    return Key();
   }
   bool StepInTag();  // moves to the next entry of the selected tag; false at the end
 
-  // Changes the current record through edit. The change stays in the record
+  // Changes the current record through edit, which changes the record it is
+  // given only when it answers true. The change stays in the record
   // buffer (this handle reads it at once) and reaches the table and every tag
   // when the record is left: any move or seek, an append, a lock or unlock,
   // a close, or FlushRecord. Before this process's handles read the table,
@@ -104,9 +105,10 @@ public:
       err = "the record cannot be read again";
       return false;
     }
-    std::string changed = rec_;
-    if (!edit(changed, err)) return false;
-    return Stage(changed, err);
+    if (!Stage(err)) return false;
+    if (!edit(rec_, err)) return false;
+    keyStale_ = true;
+    return true;
   }
   // busy: the failure was a lock held by another program.
   bool AppendBlank(std::string &err, bool *busy = nullptr);
@@ -148,7 +150,10 @@ private:
   // A record of a walk in record order, through the read-ahead window.
   bool LoadInWalk(uint32_t recno, bool forward);
   void NoRecord();
-  bool Stage(const std::string &changed, std::string &err);
+  // Before a change of the current record: the record as stored is kept.
+  bool Stage(std::string &err);
+  // The selected tag's key of the current record; computed again after a change.
+  const std::string &Key();
   // Whether a change may be written at all (the table and its index writable).
   bool Writable(std::string &err) const;
   void RestoreRecord();
@@ -188,6 +193,7 @@ private:
   uint32_t recno_ = 0;
   std::string rec_;
   std::string curKey_;
+  bool keyStale_ = false;  // rec_ changed since curKey_ was made
   std::map<uint32_t, off_t> locks_;  // record -> the byte locked for it
   // The record an append added, locked until its first values are written.
   uint32_t appendLock_ = 0;
