@@ -70,7 +70,9 @@ struct CatalogueAnswers {
   std::map<std::string, SlotTexts> tables;
 };
 
-thread_local CatalogueAnswers gAnswers;
+// Made by the outermost scope and gone with it (a thread-local object with a
+// destructor would keep a shared object that holds this code from unloading).
+thread_local CatalogueAnswers *gAnswers = nullptr;
 
 // A question as text: the rating folder, then each argument.
 template <class... Parts>
@@ -82,12 +84,15 @@ std::string QuestionKey(const Parts &...parts) {
 
 }  // namespace
 
-TCatalogueScope::TCatalogueScope() { ++gAnswers.depth; }
+TCatalogueScope::TCatalogueScope() {
+  if (!gAnswers) gAnswers = new CatalogueAnswers;
+  ++gAnswers->depth;
+}
 
 TCatalogueScope::~TCatalogueScope() {
-  if (--gAnswers.depth > 0) return;
-  gAnswers.slots.clear();
-  gAnswers.tables.clear();
+  if (--gAnswers->depth > 0) return;
+  delete gAnswers;
+  gAnswers = nullptr;
 }
 
 void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod, int returnKind,
@@ -95,13 +100,13 @@ void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, b
   bool vigilonWanted = returnKind != 0 && vigilon;
   // With tagless C.O.D. off, the C.O.D. flag of a record is not compared.
   bool compareCod = SystemSettings->Bool("COD Options", "Use Tagless COD");
-  const bool scoped = gAnswers.depth > 0;
+  const bool scoped = gAnswers != nullptr;
   std::string question;
   if (scoped) {
     const char flags[] = {char('0' + saturday), char('0' + cod), char('0' + xCod), char('0' + tradequill),
                           char('0' + vigilonWanted), char('0' + exFreight), char('0' + compareCod), '\0'};
     question = QuestionKey(std::to_string(kind), std::to_string(delConf), std::to_string(returnKind), flags);
-    if (auto it = gAnswers.tables.find(question); it != gAnswers.tables.end()) {
+    if (auto it = gAnswers->tables.find(question); it != gAnswers->tables.end()) {
       ServiceName = it->second.name;
       TrackCode = it->second.trackCode;
       Offered = it->second.offered;
@@ -110,7 +115,7 @@ void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, b
   }
   LoadServiceRecords(kind, saturday, delConf, cod, xCod, returnKind, tradequill, vigilonWanted, exFreight,
                      compareCod);
-  if (scoped) gAnswers.tables[question] = {ServiceName, TrackCode, Offered};
+  if (scoped) gAnswers->tables[question] = {ServiceName, TrackCode, Offered};
 }
 
 void TServices::LoadServiceRecords(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod,
@@ -148,10 +153,11 @@ TServiceSlot TServices::SlotOfServiceCodeFor(bool usCodes, std::string_view code
   if (codeIn.empty()) return kNoServiceSlot;
   std::string code(codeIn);
   if (!usCodes && code == "13") code = "04";
-  if (gAnswers.depth == 0) return SlotOfCodeRecord(usCodes, code);
+  if (!gAnswers) return SlotOfCodeRecord(usCodes, code);
   const std::string question = QuestionKey(usCodes ? "US" : "", code);
-  auto it = gAnswers.slots.find(question);
-  if (it == gAnswers.slots.end()) it = gAnswers.slots.emplace(question, SlotOfCodeRecord(usCodes, code)).first;
+  auto &slots = gAnswers->slots;
+  auto it = slots.find(question);
+  if (it == slots.end()) it = slots.emplace(question, SlotOfCodeRecord(usCodes, code)).first;
   return it->second;
 }
 

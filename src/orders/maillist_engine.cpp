@@ -14,6 +14,7 @@
 #include "platform/ui_seam.h"
 #include "platform/utility.h"
 #include "platform/xbase/dbf_file.h"
+#include "platform/xbase/table_access.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ void TMailList::ProcessRecords(int Mode) {
 
 void TMailList::HandleRecord(int Mode, bool IsMLS) {
   TCatalogueScope catalogue;  // the record's questions to the service catalogue, answered once each
+  TableHold tables;           // its tables opened once each; all closed again when the record is done
   if (Mode == 1) {
     const std::string first = ReadField();
     if (IsMLS && first != "M") return;

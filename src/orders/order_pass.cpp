@@ -13,6 +13,7 @@
 #include "platform/crash_point.h"
 #include "platform/host_path.h"
 #include "platform/log.h"
+#include "platform/xbase/table_access.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_loader.h"
 
@@ -107,6 +108,7 @@ void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::str
 void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   if (BeforeCompletion) BeforeCompletion(*this);
   TCatalogueScope catalogue;  // the order's questions to the service catalogue, answered once each
+  TableHold tables;           // its tables opened once each; all closed again when the order is done
   keepOrder_ = false;
   orderEnd_ = end;
   orderLines_ = lines;

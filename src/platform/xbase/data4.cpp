@@ -101,6 +101,17 @@ Data4::~Data4() {
   cdx_.reset();
 }
 
+bool Data4::ReadyToKeep() {
+  if (pending_ || !UnlockAll()) return false;
+  cursor_.reset();
+  selected_ = -1;
+  NoRecord();
+  window_.Drop();
+  fromWindow_ = false;
+  topAsked_ = false;
+  return true;
+}
+
 bool Data4::LoadTags(std::string &err) {
   for (const CdxTagInfo &info : cdx_->Tags()) {
     TagState t;

@@ -58,6 +58,15 @@ public:
   bool SelectTag(int index);                 // -1: record order
   int SelectedTag() const { return selected_; }
 
+  // The path mOpen was given within a hold, by which the hold finds the
+  // table again; empty otherwise.
+  const std::string &OpenedAs() const { return openedAs_; }
+  void SetOpenedAs(std::string_view path) { openedAs_.assign(path); }
+  // Before a table is kept open for its next open (a hold, table_access.h):
+  // its record locks freed and nothing current, as a table just opened with
+  // no tag selected. False when it cannot be kept (a change not written).
+  bool ReadyToKeep();
+
   // mOpen's first record. Found by the first call that needs a current
   // record; a seek, top, bottom, go or append made first takes its place.
   void TopWhenAsked() { topAsked_ = true; }
@@ -206,6 +215,7 @@ private:
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
   bool topAsked_ = false;
+  std::string openedAs_;
   off_t flushLock_ = -1;  // the record lock a write took for itself, while held
   off_t writtenLock_ = -1;  // the lock of an appended record already written, still held
   uint32_t writtenRecno_ = 0;
