@@ -150,7 +150,6 @@ void TMailList::StopAtRefusal(const std::string &What, const std::string &Error)
     text += "; its " + std::to_string(rows) + " rows written are taken back";
   // No record after it is dropped the same way: the run ends at it.
   LogFailure(s, "not saved", text + "; the run stops here, this record and those after it are not saved");
-  ReleaseHeldTables();  // nothing held open while the box waits
   platform::UI().MessageBox("The shipment of mailing-list customer " + s.ShipToParty.CustomerId +
                                 " could not be saved (" + text +
                                 "). The run stops here: this record and those after it are not saved.",

@@ -76,17 +76,15 @@ void TOrder::ProcessOrders() {
     ProcessOrderFile();
 }
 
-void TOrder::OpenPassTables() {
-  ClosePassTables();
-  if (!SystemSettings) return;
-  CountryTable = mOpen(CodeBaseHandle, SystemSettings->RatingDir + "\\COUNTRY", "CODE");
-  BrokerTable = mOpen(CodeBaseHandle, SystemSettings->DataDir + "\\BROKER", "B_CODE");
+DATA4 TOrder::Countries() {
+  if (!CountryTable && SystemSettings)
+    CountryTable = mOpen(CodeBaseHandle, SystemSettings->RatingDir + "\\COUNTRY", "CODE");
+  return CountryTable;
 }
 
 void TOrder::ClosePassTables() {
   if (CountryTable) d4close(CountryTable);
-  if (BrokerTable) d4close(BrokerTable);
-  CountryTable = BrokerTable = nullptr;
+  CountryTable = nullptr;
 }
 
 void TOrder::StartNewOrder() {
@@ -118,6 +116,7 @@ void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   OfferNumbers(inHand_);
   CompleteShipment();  // records the progress as each leg is done
   OfferNumbers({});
+  ClosePassTables();
 }
 
 void TOrder::ProcessOrderFile() {
@@ -139,7 +138,6 @@ void TOrder::ProcessOrderFile() {
     CloseOrderFile();
     return;
   }
-  OpenPassTables();
   keepOrder_ = passBroken_ = false;
   notTaken_ = 0;
 

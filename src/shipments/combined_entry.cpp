@@ -6,7 +6,6 @@
 #include "platform/dates.h"
 #include "platform/ui_seam.h"
 #include "platform/utility.h"
-#include "platform/xbase/table_access.h"
 #include "shipments/numbering.h"
 #include "shipments/numbering_counter.h"
 #include "shipments/shipment.h"
@@ -32,17 +31,14 @@ int64_t CounterValue(DATA4 t, const char *field) {
 constexpr const char *kContactSupport =
     "Please contact QOR Technical Support for additional Combined Shipment Entry tracking numbers.";
 
-// Nothing is held open while a box waits.
 void WarnAboutRange(int64_t current, int64_t start, int64_t end) {
   // A range without width has no used share to judge.
   if (end != start && static_cast<double>(current - start) / static_cast<double>(end - start) >= 0.9) {
-    ReleaseHeldTables();
     platform::UI().MessageBox(kContactSupport, "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
   }
   if (current == end) {
     const std::string text = std::string("The last Combined Shipment Entry tracking Number has been used.") + "\r" +
                              "Combined Shipment Entry option is no longer available." + "\r" + kContactSupport;
-    ReleaseHeldTables();
     platform::UI().MessageBox(text, "Error ...", platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
   }
 }

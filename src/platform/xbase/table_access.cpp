@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui_seam.h"
 #include "platform/xbase/cdx_journal.h"
 #include "platform/xbase/data4.h"
 #include "platform/xbase/field_value.h"
@@ -87,7 +88,10 @@ Data4 *TakeHeld(CODE4 db, std::string_view path) {
 // ---- one order's tables ----------------------------------------------------------
 
 TableHold::TableHold() {
-  if (!gHolds) gHolds = new Holds;
+  if (!gHolds) {
+    gHolds = new Holds;
+    platform::SetBeforeWaiting(&ReleaseHeldTables);  // no box waits with a table of ours open
+  }
   ++gHolds->depth;
 }
 

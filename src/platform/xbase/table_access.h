@@ -48,7 +48,8 @@ std::string code4lastError(CODE4 db);
 // table for each lookup then pays for the open once within the hold. The end
 // of the outermost hold closes them all, as does ReleaseHeldTables, so that
 // nothing of them stays open between two holds (between two orders, and
-// while other programs are called upon). Holds nest.
+// while other programs are called upon); so does every box of platform::UI()
+// before it waits. Holds nest.
 class TableHold {
 public:
   TableHold();
