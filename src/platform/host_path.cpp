@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_stamp.h"
 #include "platform/text_codepage.h"
 
 namespace platform {
@@ -192,24 +191,11 @@ Walk WalkHostPath(std::string_view hostPath) {
   return w;
 }
 
-// The kernel's coarse clock, the one that stamps folders. Asked of the kernel
-// directly, so that a process whose date is faked still compares like with like.
-timespec KernelNow() {
-  timespec ts{};
-  ::syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &ts);
-  return ts;
-}
-
-// A stamp is only as fine as the coarse clock: a folder changed within the
-// last moments before a walk could change again without its stamp moving. Such
-// a walk is not kept.
+// A walk whose folders changed within the last moments before it could see
+// them change again without their stamps moving: such a walk is not kept.
 bool StampsSettled(const std::vector<FolderStamp> &listed, const timespec &before) {
-  constexpr long kSettleNs = 50'000'000;
-  for (const auto &f : listed) {
-    if (!f.ok) continue;
-    const long long age = (before.tv_sec - f.mtime.tv_sec) * 1'000'000'000LL + (before.tv_nsec - f.mtime.tv_nsec);
-    if (age < kSettleNs) return false;
-  }
+  for (const auto &f : listed)
+    if (f.ok && !StampSettled(f.mtime, before)) return false;
   return true;
 }
 
@@ -227,7 +213,7 @@ class ResolvedPaths {
       auto it = paths_.find(key);
       if (it != paths_.end() && StillHolds(it->second, checkFile)) return {it->second.resolved, it->second.complete};
     }
-    const timespec before = KernelNow();
+    const timespec before = CoarseNow();
     Walk w = WalkHostPath(hostPath);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!StampsSettled(w.listed, before)) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/file_stamp.h"
 #include "platform/xbase/cdx_core.h"
 #include "platform/xbase/cdx_index.h"
 #include "platform/xbase/cdx_shelf.h"
@@ -17,6 +18,15 @@ using cdx::Core;
 using cdx::TagState;
 using cdx::Tree;
 using cdx::Verdict;
+
+// What is cached stands for the file while its change time stays the
+// same: only when that time was already old when read (a time of this
+// very tick could come again with a change, or with a file made anew under
+// the same inode).
+void Verify(Core &core, const ChangeTime &changed, const timespec &before) {
+  core.verified = platform::StampSettled({static_cast<time_t>(changed.sec), static_cast<long>(changed.nsec)}, before);
+  core.verifiedTime = changed;
+}
 
 class CdxFileImpl final : public CdxFile {
 public:
@@ -89,11 +99,10 @@ public:
     cdx::FileId id;
     uint64_t length = 0;
     ChangeTime changed;
+    const timespec before = platform::CoarseNow();
     if (!core_->verified && FileIdentity(core_->pager.Fd(), id.dev, id.ino, length, &changed) &&
-        length == core_->pager.FileSize()) {
-      core_->verified = true;
-      core_->verifiedTime = changed;
-    }
+        length == core_->pager.FileSize())
+      Verify(*core_, changed, before);
     return true;
   }
   void Abandon() override { core_->Abandon(); }
@@ -190,21 +199,24 @@ std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, s
   cdx::FileId id;
   uint64_t length = 0;
   ChangeTime changed;
+  const timespec before = platform::CoarseNow();
   if (!FileIdentity(fd, id.dev, id.ino, length, &changed)) {
     err = "cannot read the status of index " + path + ": " + SystemReason(errno);
     ::close(fd);
     return nullptr;
   }
   std::shared_ptr<Core> core = cdx::Unshelve(id);
-  const bool kept = core != nullptr;
-  if (!kept) core = std::make_shared<Core>();
-  core->pager.AttachFile(fd, path, readOnly, length);
-  if (!(kept && core->StillCurrent(changed))) {
-    if (!LoadAtOpen(*core, err)) return nullptr;
-    // Read after the time was taken: what is cached is at least as new.
-    core->verified = true;
-    core->verifiedTime = changed;
+  if (core) {
+    core->pager.AttachFile(fd, path, readOnly, length);
+    if (core->StillCurrent(changed)) return std::make_unique<CdxFileImpl>(std::move(core), id);
+    // Nothing of a core that no longer stands for the file is taken on.
+    fd = core->pager.DetachFile();
   }
+  core = std::make_shared<Core>();
+  core->pager.AttachFile(fd, path, readOnly, length);
+  if (!LoadAtOpen(*core, err)) return nullptr;
+  // Read after the time was taken: what is cached is at least as new.
+  Verify(*core, changed, before);
   return std::make_unique<CdxFileImpl>(std::move(core), id);
 }
 

@@ -71,6 +71,13 @@ void Pager::AttachFile(int fd, const std::string &path, bool readOnly, uint64_t 
   freshLength_ = length;
 }
 
+int Pager::DetachFile() {
+  const int fd = fd_;
+  fd_ = -1;
+  CloseFile();
+  return fd;
+}
+
 void Pager::CloseFile() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

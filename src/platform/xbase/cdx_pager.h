@@ -105,6 +105,8 @@ public:
   void AttachFile(int fd, const std::string &path, bool readOnly, uint64_t length);
   // Closes the file and its journal; the cache stays (nothing may be dirty).
   void CloseFile();
+  // Hands the attached file back, still open, and forgets it.
+  int DetachFile();
   size_t CachedBytes() const { return cache_.Bytes(); }
   int Fd() const { return fd_; }
   bool ReadOnly() const { return readOnly_; }
