@@ -1,7 +1,9 @@
 // The data engine beside SQLite on a 1,000,000-record table with a 10-character,
 // a numeric and a date index: exact seek, append with every index kept, and an
-// open-seek-read-close cycle. Prints engine/SQLite ratios at the end.
+// open-seek-read-close cycle. Prints engine/SQLite ratios at the end (of the
+// medians when repeated: on a shared machine, repeat them interleaved).
 //   xbase_bench [--rows=N] [google benchmark flags]
+//   xbase_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -38,7 +40,11 @@ std::string DateOf(long i) {
 std::string TablePath() { return gDir + "/BENCH"; }
 std::string SqlitePath() { return gDir + "/bench.sqlite"; }
 
-// The table's records are written in one go; the tags are then built by the engine.
+// The table's records are written one by one through a stdio buffer, as a
+// table grown by writes is (one write of the whole file would leave it in the
+// system's large page-cache pieces, which make every later small write into
+// them dearer, and SQLite's file is written a page at a time); the tags are
+// then built by the engine.
 void BuildTable() {
   std::string err;
   const std::string dbf = TablePath() + ".DBF";
@@ -55,6 +61,9 @@ void BuildTable() {
     return s;
   }();
   file.pop_back();  // the end mark comes after the records
+  for (int b = 0; b < 4; ++b) file[4 + b] = static_cast<char>((gRows >> (8 * b)) & 0xFF);
+  FILE *f = std::fopen(dbf.c_str(), "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
   const unsigned recLen = 1 + 10 + 10 + 8 + 20;
   std::string rec(recLen, ' ');
   for (long i = 0; i < gRows; ++i) {
@@ -63,12 +72,9 @@ void BuildTable() {
     std::snprintf(num, sizeof num, "%10ld", i);
     rec.replace(11, 10, num);
     rec.replace(21, 8, DateOf(i));
-    file += rec;
+    std::fwrite(rec.data(), 1, rec.size(), f);
   }
-  file += '\x1A';
-  for (int b = 0; b < 4; ++b) file[4 + b] = static_cast<char>((gRows >> (8 * b)) & 0xFF);
-  FILE *f = std::fopen(dbf.c_str(), "wb");
-  std::fwrite(file.data(), 1, file.size(), f);
+  std::fputc('\x1A', f);
   std::fclose(f);
   CODE4 db = OpenData();
   DATA4 t = mOpen(db, TablePath(), nullptr);
@@ -195,10 +201,13 @@ void BM_OpenSeekClose_SQLite(benchmark::State &state) {
   }
 }
 
+// Each append benchmark goes on with new rows where its last repetition
+// stopped, so that repetitions (--benchmark_repetitions) measure the same work.
 void BM_Append_Engine(benchmark::State &state) {
   CODE4 db = OpenData();
   DATA4 t = mOpen(db, TablePath(), "KEY");
-  long i = gRows;
+  static long next = gRows;
+  long &i = next;
   for (auto _ : state) {
     if (d4appendBlank(t) != r4success) state.SkipWithError("append failed");
     replace(t, "KEY", KeyOf(i));
@@ -210,8 +219,8 @@ void BM_Append_Engine(benchmark::State &state) {
   CloseData(db);
 }
 
-// One insert per iteration, from row number i on.
-void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
+// One insert per iteration, from row number i on (i ends past the last).
+void InsertEach(benchmark::State &state, sqlite3 *db, long &i) {
   sqlite3_stmt *ins;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,'')", -1, &ins, nullptr);
   for (auto _ : state) {
@@ -228,8 +237,9 @@ void InsertEach(benchmark::State &state, sqlite3 *db, long i) {
 
 void BM_Append_SQLite(benchmark::State &state) {
   sqlite3 *db = OpenSqlite();
+  static long next = gRows;
   Exec(db, "BEGIN");
-  InsertEach(state, db, gRows);
+  InsertEach(state, db, next);
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -239,7 +249,8 @@ void BM_Append_SQLite(benchmark::State &state) {
 void BM_Append_SQLiteAutocommitWal(benchmark::State &state) {
   sqlite3 *db = OpenSqlite();
   Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
-  InsertEach(state, db, 2 * gRows);
+  static long next = 2 * gRows;
+  InsertEach(state, db, next);
   Exec(db, "PRAGMA journal_mode=DELETE");  // the other cases keep their rollback journal
   sqlite3_close(db);
 }

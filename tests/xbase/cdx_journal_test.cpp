@@ -134,4 +134,141 @@ TEST_P(IndexJournal, KillLeavesTheWholeChangeOrNone) {
 INSTANTIATE_TEST_SUITE_P(CrashPoints, IndexJournal, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &info) { return CaseName(info.param.what); });
 
+// Our writer is killed inside a change of record 5's NAME; then a program
+// that knows nothing of the journal (our engine with journals off stands in
+// for it) appends rows over the half-written index. Our next open must not
+// roll its work back: the journal is left unapplied, every tag is checked
+// against the records and the one that disagrees is built again.
+struct ForeignCase {
+  const char *what;
+  const char *point;
+};
+
+constexpr ForeignCase kForeignCases[] = {
+    {"killed after the header", "cdx:page-written:1"},
+    {"killed after the first leaf", "cdx:page-written:2"},
+    {"killed with the journal written, no page yet", "cdx:journal-written:1"},
+};
+
+class ForeignWriter : public ::testing::Test {
+protected:
+  static constexpr int kFirst = 300, kOther = 200, kWidth = 20;
+  void SetUp() override {
+    db_ = OpenData();
+    xbtest::MakeRowsTable(db_, dir_ / "ROWS.DBF", kWidth);
+    DATA4 t = mOpen(db_, Table(), nullptr);
+    ASSERT_NE(t, nullptr);
+    xbtest::AppendRows(t, 1, kFirst, kWidth);
+    d4close(t);
+    setenv("ORDERS_LOG", log_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ORDERS_LOG");
+    CloseData(db_);
+  }
+  std::string Table() const { return dir_ / "ROWS"; }
+
+  // Our writer killed at point while it renames record 5, then the other
+  // program's appends.
+  void KilledThenOverwritten(const char *point) {
+    ASSERT_TRUE(xbtest::KilledInChild([&] {
+      CODE4 db = OpenData();
+      DATA4 t = mOpen(db, Table(), "ID");
+      d4go(t, 5);
+      replace(t, "NAME", std::string(kWidth, 'Z'));
+      platform::ArmCrashPoint(point);
+      d4unlock(t);
+    })) << "the point was not reached";
+    ASSERT_TRUE(xbase::cdx::Journal(IndexPathIn(dir_)).HasValid());
+    ASSERT_EQ(xbtest::InChild([&] {
+                xbase::SetIndexJournal(false);
+                CODE4 db = OpenData();
+                DATA4 t = mOpen(db, Table(), "ID");
+                if (!t) return "the other writer cannot open: " + code4lastError(db);
+                xbtest::AppendRows(t, kFirst + 1, kFirst + kOther, kWidth);
+                return std::string(d4close(t) == 0 ? "" : "the other writer failed");
+              }),
+              "");
+  }
+
+  // Every tag walks and seeks every record; the index is sound.
+  void ExpectWhole(DATA4 t) {
+    const long rows = kFirst + kOther;
+    ASSERT_EQ(d4recCountDo(t), rows);
+    for (const char *tag : {"ID", "NAME"}) {
+      d4tagSelect(t, tag);
+      long n = 0;
+      for (int r = d4top(t); r == r4success; r = d4skip(t, 1)) ++n;
+      EXPECT_EQ(n, rows) << "tag " << tag << " walks " << n << " records";
+    }
+    for (long rec = 1; rec <= rows; ++rec) {
+      ASSERT_EQ(d4go(t, rec), r4success);
+      const std::string name = fetch(t, "NAME");
+      d4tagSelect(t, "NAME");
+      EXPECT_EQ(d4seek(t, name), r4success) << "record " << rec << " by NAME";
+      EXPECT_EQ(d4recNo(t), rec);
+      d4tagSelect(t, "ID");
+      EXPECT_EQ(d4seekDouble(t, static_cast<double>(rec)), r4success) << "record " << rec << " by ID";
+      EXPECT_EQ(d4recNo(t), rec);
+    }
+    std::string problem;
+    EXPECT_TRUE(xbase::CheckTags(t, problem)) << problem;
+  }
+
+  void ExpectSoundIndex() {
+    const std::string index = IndexPathIn(dir_);
+    EXPECT_FALSE(xbase::cdx::Journal(index).HasValid());
+    EXPECT_EQ(cdxtest::StructureCheck().Run(index, {{"ID", '\0'}}), "");
+  }
+
+  ScratchDir dir_;
+  const std::string log_ = dir_ / "engine.log";
+  CODE4 db_ = nullptr;
+};
+
+class ForeignWriterKills : public ForeignWriter, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignWriterKills, NeverUndoOtherProgramsWork) {
+  KilledThenOverwritten(GetParam().point);
+  DATA4 t = mOpen(db_, Table(), "ID");
+  ASSERT_NE(t, nullptr) << code4lastError(db_);
+  ExpectWhole(t);
+  d4close(t);
+  ExpectSoundIndex();
+  // Each step of the check is logged with the table's path.
+  const std::string logged = xbtest::ReadAll(log_);
+  const std::string dbf = dir_ / "ROWS.DBF";
+  for (const char *step : {": the journal ", ": checking every tag against the records", ": every tag checked"})
+    EXPECT_NE(logged.find(dbf + step), std::string::npos) << step << " not in the log:\n" << logged;
+}
+
+// The check waits for the table's file lock: while another program holds a
+// record, the table reads as it is and refuses writes; once free, the next
+// write makes the check and goes through.
+TEST_F(ForeignWriter, TheCheckWaitsForTheTablesFileLock) {
+  KilledThenOverwritten("cdx:page-written:1");
+  xbase::SetLockWaitMs(100);
+  const int dbf = open((dir_ / "ROWS.DBF").c_str(), O_RDWR);
+  ASSERT_TRUE(xbtest::RawLock(dbf, 0x7FFFFFFE - 250));  // record 250, as another program locks it
+  DATA4 t = mOpen(db_, Table(), "ID");
+  ASSERT_NE(t, nullptr) << code4lastError(db_);
+  EXPECT_EQ(d4seekDouble(t, 420), r4success);
+  EXPECT_NE(d4appendBlank(t), r4success);
+  EXPECT_NE(code4lastError(db_).find("check against the records"), std::string::npos) << code4lastError(db_);
+  EXPECT_EQ(d4recCountDo(t), kFirst + kOther);
+  close(dbf);  // the other program's lock goes
+  ASSERT_EQ(d4appendBlank(t), r4success) << code4lastError(db_);
+  ireplace(t, "ID", kFirst + kOther + 1);
+  replace(t, "NAME", "LAST");
+  ASSERT_EQ(d4unlock(t), 0) << code4lastError(db_);
+  xbase::SetLockWaitMs(2000);
+  std::string problem;
+  EXPECT_TRUE(xbase::CheckTags(t, problem)) << problem;
+  d4close(t);
+  ExpectSoundIndex();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, ForeignWriterKills, ::testing::ValuesIn(kForeignCases),
+                         [](const auto &info) { return CaseName(info.param.what); });
+
 }  // namespace

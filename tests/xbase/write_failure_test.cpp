@@ -3,7 +3,8 @@
 // expects it (header count, file length and end mark agree), the index is
 // untouched or rolled back, and the caller gets an error with the system's
 // reason; a table or index that cannot be written says read-only, never
-// that somebody else holds a lock.
+// that somebody else holds a lock; a change whose index journal cannot be
+// made writes nothing at all.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -124,15 +125,20 @@ struct ReadOnlyCase {
 
 class ReadOnlyFiles : public ::testing::TestWithParam<ReadOnlyCase> {};
 
-TEST_P(ReadOnlyFiles, SayReadOnlyNeverLocked) {
-  ScratchDir dir;
+// The ROWS table of these tests with rows 1 to rows, closed again.
+void MakeSmallRows(const ScratchDir &dir, int rows) {
   CODE4 db = OpenData();
   xbtest::MakeRowsTable(db, dir / "ROWS.DBF", 20);
   DATA4 t = mOpen(db, dir / "ROWS", nullptr);
   ASSERT_NE(t, nullptr);
-  xbtest::AppendRows(t, 1, 5, 20);
+  xbtest::AppendRows(t, 1, rows, 20);
   d4close(t);
   CloseData(db);
+}
+
+TEST_P(ReadOnlyFiles, SayReadOnlyNeverLocked) {
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(MakeSmallRows(dir, 5));
   // Root writes anything: the files become nobody's, and the child nobody.
   if (geteuid() == 0) {
     for (const std::string &p : {dir.path(), dir / "ROWS.DBF", dir / "ROWS.CDX"}) {
@@ -171,6 +177,65 @@ TEST_P(ReadOnlyFiles, SayReadOnlyNeverLocked) {
 INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyFiles,
                          ::testing::Values(ReadOnlyCase{"the table and its index", true},
                                            ReadOnlyCase{"the index alone", false}),
+                         [](const auto &info) { return CaseName(info.param.what); });
+
+struct BlockedJournal {
+  const char *what;
+  bool directory;  // a directory stands where the journal goes; else the folder refuses new files
+  const char *reason;
+};
+
+class JournalRefused : public ::testing::TestWithParam<BlockedJournal> {};
+
+TEST_P(JournalRefused, TheChangeWritesNothingAndSaysWhy) {
+  const BlockedJournal &c = GetParam();
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(MakeSmallRows(dir, 50));
+  const std::string journal = dir / "ROWS.CDX-journal";
+  ASSERT_NE(access(journal.c_str(), F_OK), 0) << "a journal stayed after the last user closed the index";
+  if (c.directory) {
+    ASSERT_EQ(mkdir(journal.c_str(), 0755), 0);
+  } else {
+    // The files stay writable, the folder takes no new one (root writes
+    // anything: the files become nobody's, and the child nobody).
+    if (geteuid() == 0) {
+      for (const std::string &p : {dir / "ROWS.DBF", dir / "ROWS.CDX"}) {
+        ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+      }
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  }
+  const std::string table = xbtest::ReadAll(dir / "ROWS.DBF"), index = xbtest::ReadAll(dir / "ROWS.CDX");
+
+  const std::string said = xbtest::InChild([&] {
+    if (!c.directory && !xbtest::DropWriteRights()) return std::string("cannot drop the right to write");
+    CODE4 child = OpenData();
+    DATA4 r = mOpen(child, dir / "ROWS", "ID");
+    if (!r) return "no table: " + code4lastError(child);
+    std::string findings;
+    auto refused = [&](const char *step, bool failed) {
+      const std::string why = code4lastError(child);
+      if (!failed) findings += std::string(step) + " went through; ";
+      else if (why.find(journal) == std::string::npos || why.find(c.reason) == std::string::npos)
+        findings += std::string(step) + ": \"" + why + "\"; ";
+    };
+    if (d4seekDouble(r, 7) != r4success) findings += "cannot read; ";
+    refused("d4appendBlank", d4appendBlank(r) == -1);
+    d4go(r, 3);
+    replace(r, "NAME", "RENAMED");
+    refused("a new key", d4unlock(r) == -1);
+    d4close(r);
+    return findings;
+  });
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(xbtest::ReadAll(dir / "ROWS.DBF") == table, true) << "the table changed";
+  EXPECT_EQ(xbtest::ReadAll(dir / "ROWS.CDX") == index, true) << "the index changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JournalRefused,
+                         ::testing::Values(BlockedJournal{"a directory in its place", true, "Is a directory"},
+                                           BlockedJournal{"a folder that refuses new files", false, "read-only"}),
                          [](const auto &info) { return CaseName(info.param.what); });
 
 }  // namespace

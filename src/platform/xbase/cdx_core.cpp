@@ -2,6 +2,8 @@
 
 #include "platform/xbase/cdx_bytes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -243,8 +245,56 @@ bool Core::AddTag(const CdxTagInfo &info, std::string &err) {
   return true;
 }
 
-bool Core::Flush(std::string &err) {
+// Keys added in order rewrite a tag's right edge, from the root to the last
+// leaf, with every change; kept in one run of pages it is written by one
+// system call. A scattered edge that a small change (a few keys a tag)
+// rewrites whole moves to a new run at the end of the file, when no free
+// page is waiting to be used first (its old pages go on the free chain, and
+// the left neighbour at each level points to it); the split of a right-most
+// node keeps it in place from then on (Tree::SplitOffLeft).
+void Core::GatherRightEdge(TreeRoot &root, size_t smallChange) {
+  if (pager.DirtyCount() > smallChange || !pager.NoFreePage()) return;
+  // The common case, an edge already in one run, looks and allocates nothing.
+  constexpr size_t kMaxDepth = 48;
+  std::array<std::shared_ptr<Node>, kMaxDepth> nodes;
+  size_t depth = 0;
+  uint32_t low = kNoPage, high = 0;
+  for (uint32_t off = root.root; depth < kMaxDepth;) {
+    auto n = pager.Cached(off);
+    if (!n || !n->dirty || n->Count() == 0) return;
+    low = std::min(low, n->offset);
+    high = std::max(high, n->offset);
+    nodes[depth++] = n;
+    if (n->leaf) break;
+    off = n->children.back();
+  }
+  if (depth < 2 || !nodes[depth - 1]->leaf || high - low == (depth - 1) * kPageSize) return;
+  std::vector<std::shared_ptr<Node>> edge(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(depth));
+  std::vector<std::shared_ptr<Node>> left(edge.size());
+  std::string err;
+  for (size_t k = 0; k < edge.size(); ++k)
+    if (edge[k]->left != kNoPage && edge[k]->left != 0 && !(left[k] = pager.Get(edge[k]->left, root.shape, err)))
+      return;  // a neighbour that cannot be read: the edge stays where it is
+  uint32_t block = 0;
+  if (!pager.AllocateBlock(edge.size(), block, err)) return;
+  for (size_t k = 0; k < edge.size(); ++k) {
+    const uint32_t to = block + static_cast<uint32_t>(k) * kPageSize;
+    pager.Move(edge[k], to);
+    if (k > 0) edge[k - 1]->children.back() = to;
+    if (left[k]) {
+      left[k]->right = to;
+      pager.MarkDirty(*left[k]);
+    }
+  }
+  root.root = block;
+  root.rootDirty = true;
+}
+
+bool Core::Flush(std::string &err, bool repair) {
   if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
+  const size_t smallChange = 8 * (tags.size() + 1);
+  for (auto &t : tags)
+    if (!t->gone) GatherRightEdge(t->tree, smallChange);
   // The counter read by the last Load or Refresh is the file's: the caller
   // holds the index lock. The header goes first (see Pager::Stage).
   std::vector<Pager::Patch> patches(1);
@@ -262,7 +312,7 @@ bool Core::Flush(std::string &err) {
   root(dir);
   for (auto &t : tags)
     if (!t->gone) root(t->tree);
-  if (!pager.Commit(patches, err)) {
+  if (!pager.Commit(patches, repair, err)) {
     // Taken back from the journal, or never written: the next lock reloads.
     changed = false;
     reload = true;
@@ -283,9 +333,9 @@ void Core::Abandon() {
 }
 
 bool Core::Recover(std::string &err) {
-  bool rolledBack = false;
-  if (!pager.RecoverHot(rolledBack, err)) return false;
-  if (!rolledBack) return true;
+  Verdict verdict = Verdict::None;
+  if (!pager.RecoverHot(verdict, err)) return false;
+  if (verdict == Verdict::None) return true;
   changed = reload = false;
   return Load(err);
 }
@@ -300,12 +350,15 @@ bool Core::Refresh(bool statSize, std::string &err) {
     if (!pager.StatSize(err)) return false;
     same = pager.FileSize() == knownSize_;
   }
-  if (same && !reload) return true;
+  const bool look = unchecked;
+  unchecked = false;
+  if (same && !reload && !look) return true;
   if (pager.HotJournal()) {
     hot = true;
     err = "index " + pager.Path() + " holds a change half-written by a killed process";
     return false;
   }
+  if (same && !reload) return true;
   reload = false;
   pager.Drop();
   return Load(err);

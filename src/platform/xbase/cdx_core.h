@@ -28,24 +28,36 @@ public:
   bool changed = false;  // written since the last Flush
   bool hot = false;      // the last Refresh failed on a killed writer's journal
   bool reload = false;   // the cache may not be the file's: the next Refresh reloads
+  // Loaded without the lock (at open): the first Refresh looks at the
+  // journal even when the header did not move.
+  bool unchecked = false;
 
   // Reads the header, the directory and every tag header.
   bool Load(std::string &err);
   TagState *Find(std::string_view name) const;
   bool AddTag(const CdxTagInfo &info, std::string &err);
-  bool Flush(std::string &err);
+  // repair: the change is a check of the tags after a stale journal.
+  bool Flush(std::string &err, bool repair = false);
   // Forgets what is not flushed; the next Refresh reloads.
   void Abandon();
   // statSize: also re-read the file size (before changes).
   // A change since the last look may be a killed writer's half: then it fails
   // with hot set, and the caller recovers under the write lock.
   bool Refresh(bool statSize, std::string &err);
-  // Rolls back a valid journal and reloads. Under the write lock.
+  // Rolls back a valid journal (or finds it stale) and reloads. Under the write lock.
   bool Recover(std::string &err);
+  // The pages of the tags named are put back on the free chain with every
+  // page that belongs to nothing, and each of those tags starts again as an
+  // empty root (the caller then inserts its keys and flushes with repair).
+  // A tag of buildable whose tree cannot be walked is added to tags (any
+  // other fails the reset). Under the write lock.
+  bool ResetTags(std::vector<std::string> &tags, const std::vector<std::string> &buildable, std::string &err);
   // Writes a fresh header and an empty directory.
   bool Format(std::string &err);
 
 private:
+  // Moves a right edge the change rewrites whole into one run of pages.
+  void GatherRightEdge(TreeRoot &root, size_t smallChange);
   bool ReadDirectory(std::vector<std::unique_ptr<TagState>> &old, std::string &err);
   bool ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std::string &err);
   void Remember();

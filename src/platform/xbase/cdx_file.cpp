@@ -11,6 +11,7 @@ namespace {
 using cdx::Core;
 using cdx::TagState;
 using cdx::Tree;
+using cdx::Verdict;
 
 class CdxFileImpl final : public CdxFile {
 public:
@@ -73,6 +74,17 @@ public:
 
   bool Flush(std::string &err) override { return core_->Flush(err); }
   void Abandon() override { core_->Abandon(); }
+  bool PrepareChange(std::string &err) override { return core_->pager.PrepareChange(err); }
+  bool StaleJournal() const override { return core_->pager.Stale(); }
+  bool ResetTags(std::vector<std::string> &tags, const std::vector<std::string> &buildable,
+                 std::string &err) override {
+    return core_->ResetTags(tags, buildable, err);
+  }
+  bool FinishRepair(std::string &err) override {
+    if (core_->changed || core_->pager.HasDirty()) return core_->Flush(err, true);
+    return core_->pager.ClearStale(true, err);
+  }
+  const std::string &JournalPath() const override { return core_->pager.JournalPath(); }
   bool ReadOnly() const override { return core_->pager.ReadOnly(); }
   bool Refresh(std::string &err) override { return core_->Refresh(false, err); }
   bool RefreshForWrite(std::string &err) override { return core_->Refresh(true, err); }
@@ -114,18 +126,32 @@ private:
   std::shared_ptr<Core> core_;
 };
 
-// A valid journal at open: its writer was killed, or is still writing (then
-// the lock is not had, and the first Refresh under a lock looks again).
-bool RecoverAtOpen(Core &core, std::string &err) {
-  if (!core.pager.HotJournal()) return true;
+// At open the file is read under the index's shared lock when that is free
+// at once, after a look at the journal: a change a killed writer left is
+// rolled back first (or its journal found stale), and no change is under way
+// while the file is read. With the lock held elsewhere (a change under way)
+// the file is read without it, and the first Refresh under a lock looks at
+// the journal again.
+bool LoadAtOpen(Core &core, std::string &err) {
   const int fd = core.pager.Fd();
-  if (!LockByte(fd, kHeaderLockOffset, true)) {
-    core.reload = true;
-    return true;
+  const bool shared = TryLockByte(fd, kHeaderLockOffset, false);
+  bool ok = true;
+  if (core.pager.HotJournal()) {
+    if (LockByte(fd, kHeaderLockOffset, true)) {
+      Verdict verdict = Verdict::None;
+      ok = core.pager.RecoverHot(verdict, err);
+      if (shared) {
+        LockByte(fd, kHeaderLockOffset, false);  // back to shared: never waits
+      } else {
+        UnlockByte(fd, kHeaderLockOffset);
+      }
+    } else {
+      core.reload = true;
+    }
   }
-  bool rolledBack = false;
-  const bool ok = core.pager.RecoverHot(rolledBack, err);
-  UnlockByte(fd, kHeaderLockOffset);
+  ok = ok && core.Load(err);
+  core.unchecked = !shared;
+  if (shared) UnlockByte(fd, kHeaderLockOffset);
   return ok;
 }
 
@@ -133,8 +159,7 @@ bool RecoverAtOpen(Core &core, std::string &err) {
 
 std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
   auto core = std::make_shared<Core>();
-  if (!core->pager.OpenFile(path, readOnly, false, err) || !RecoverAtOpen(*core, err) || !core->Load(err))
-    return nullptr;
+  if (!core->pager.OpenFile(path, readOnly, false, err) || !LoadAtOpen(*core, err)) return nullptr;
   return std::make_unique<CdxFileImpl>(std::move(core));
 }
 

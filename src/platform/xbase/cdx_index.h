@@ -64,9 +64,9 @@ class CdxFile {
 public:
   virtual ~CdxFile() = default;
   // Opens an existing file; null with err set when it is missing or damaged.
-  // A change a killed writer left half-written is rolled back first (under
-  // the write lock, when it can be had within the lock wait; else the first
-  // Refresh under a lock finds it).
+  // A change a killed writer left half-written is rolled back first, or its
+  // journal found stale (under the write lock, when it can be had within the
+  // lock wait; else the first Refresh under a lock finds it).
   static std::unique_ptr<CdxFile> Open(const std::string &path, bool readOnly, std::string &err);
   // Creates an empty compound index (directory only), replacing any file.
   static std::unique_ptr<CdxFile> Create(const std::string &path, std::string &err);
@@ -92,6 +92,24 @@ public:
   // Costs one write per changed page plus one for the header, so a batch of
   // changes under one lock is far cheaper than a flush per change.
   virtual bool Flush(std::string &err) = 0;
+  // Makes the journal ready before a change writes anything to the table or
+  // the index: false, with err naming the journal and the system's reason,
+  // when the change must not be made.
+  virtual bool PrepareChange(std::string &err) = 0;
+  // A journal of a killed change was found stale: another program has
+  // written the index since. No change is written until the tags are
+  // checked against the records (ResetTags ... FinishRepair), under the
+  // table's file lock.
+  virtual bool StaleJournal() const = 0;
+  // The check's change: each tag named starts again empty, its pages and
+  // every page that belongs to nothing go back on the free chain; a tag of
+  // buildable whose tree cannot be walked is added to tags (any other such
+  // tag fails the reset). Under the write lock.
+  virtual bool ResetTags(std::vector<std::string> &tags, const std::vector<std::string> &buildable,
+                         std::string &err) = 0;
+  // Writes the check's change (with nothing to write, invalidates the stale
+  // journal): the index takes changes again.
+  virtual bool FinishRepair(std::string &err) = 0;
   // Forgets every change not yet flushed (after a failed step of a change):
   // the next Refresh reads the file as it is.
   virtual void Abandon() = 0;
@@ -110,8 +128,10 @@ public:
   // killed writer (its journal is valid). The caller then takes the write
   // lock, calls Recover, and refreshes again.
   virtual bool HotJournal() const = 0;
-  // Rolls a killed writer's change back and reloads. Under the write lock.
+  // Rolls a killed writer's change back and reloads, or finds its journal
+  // stale (StaleJournal). Under the write lock.
   virtual bool Recover(std::string &err) = 0;
+  virtual const std::string &JournalPath() const = 0;
   virtual int Fd() const = 0;
   // Writes a copy of the index to path with every tree built afresh as other
   // writers build one: leaves filled to the last byte, sharing prefix bytes

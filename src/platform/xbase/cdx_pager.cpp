@@ -1,10 +1,12 @@
 #include "platform/xbase/cdx_pager.h"
 
 #include "platform/xbase/cdx_bytes.h"
+#include "platform/xbase/xb_io.h"
 #include "platform/crash_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@ namespace {
 constexpr size_t kMaxNodes = 1u << 17;
 constexpr size_t kMaxBytes = 16u << 20;
 constexpr uint32_t kOldFreeMark = 0xFF;
-constexpr size_t kMaxKnown = 4096;  // pages whose file bytes are kept for the journal
 
 std::string HexOffset(uint32_t off) {
   char buf[16];
@@ -57,13 +58,22 @@ bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::s
 }
 
 bool Pager::StatSize(std::string &err) {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    err = "cannot read the size of index " + path_ + ": " + std::strerror(errno);
+  lengthFresh_ = false;
+  if (!FileLength(fd_, size_)) {
+    err = "cannot read the size of index " + path_ + ": " + SystemReason(errno);
     return false;
   }
-  size_ = static_cast<uint64_t>(st.st_size);
+  lengthFresh_ = !HasDirty();
+  freshLength_ = size_;
   return true;
+}
+
+bool Pager::PrepareChange(std::string &err) {
+  if (readOnly_) {
+    err = "index " + path_ + " is read-only";
+    return false;
+  }
+  return !JournalEnabled() || journal_->Prepare(err);
 }
 
 bool Pager::ReadAt(uint64_t off, void *buf, size_t len, std::string &err) const {
@@ -87,7 +97,9 @@ bool Pager::WriteAt(uint64_t off, const void *buf, size_t len, std::string &err)
     err = "index " + path_ + " is read-only";
     return false;
   }
-  for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize) known_.erase(page);
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + len; page += kPageSize)
+    images_.Forget(static_cast<uint32_t>(page));
+  lengthFresh_ = false;
   return WriteRaw(off, buf, len, err);
 }
 
@@ -97,12 +109,38 @@ bool Pager::WriteRaw(uint64_t off, const void *buf, size_t len, std::string &err
     ssize_t n = ::pwrite(fd_, p, len, static_cast<off_t>(off));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      err = "cannot write index " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      err = "cannot write index " + path_ + ": " + SystemReason(n < 0 ? errno : ENOSPC);
       return false;
     }
     p += n;
     off += static_cast<uint64_t>(n);
     len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Whole pages each: a kill leaves every page of the run old or new.
+bool Pager::WriteRun(size_t first, size_t count, std::string &err) {
+  constexpr size_t kMaxIov = 64;
+  if (count == 1) return WriteRaw(staged_[first].offset, staged_[first].bytes, kPageSize, err);
+  while (count > 0) {
+    iovec iov[kMaxIov];
+    const size_t n = std::min(count, kMaxIov);
+    for (size_t k = 0; k < n; ++k) iov[k] = {staged_[first + k].bytes, kPageSize};
+    const ssize_t wrote = ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(staged_[first].offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      err = "cannot write index " + path_ + ": " + SystemReason(wrote < 0 ? errno : ENOSPC);
+      return false;
+    }
+    const size_t done = static_cast<size_t>(wrote) / kPageSize, part = static_cast<size_t>(wrote) % kPageSize;
+    if (part != 0) {  // a short write: the rest of that page on its own
+      const Staged &w = staged_[first + done];
+      if (!WriteRaw(w.offset + part, w.bytes + part, kPageSize - part, err)) return false;
+    }
+    const size_t step = done + (part != 0 ? 1 : 0);
+    first += step;
+    count -= step;
   }
   return true;
 }
@@ -116,13 +154,12 @@ std::shared_ptr<Node> Pager::Get(uint32_t off, const KeyShape &shape, std::strin
     s->referenced = true;
     return s->node;
   }
-  auto node = std::make_shared<Node>();
+  auto node = SpareNode();
   // Readers do not re-read the size on every refresh: a page that lies, or
   // points, past the size known here is tried once more against the file as
   // it is now.
   if (!ReadNode(off, shape, *node, err)) {
     if (!Regrow()) return nullptr;
-    node = std::make_shared<Node>();
     if (!ReadNode(off, shape, *node, err)) return nullptr;
   }
   Admit(node);
@@ -136,7 +173,8 @@ bool Pager::ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::strin
   }
   unsigned char page[kPageSize];
   if (!ReadAt(off, page, kPageSize, err)) return false;
-  if (!DecodeNode(page, off, shape, size_, node, err)) {
+  images_.Put(off, page);
+  if (!DecodeNode(page, off, shape, size_, node, err, images_.Active())) {
     err = "index " + path_ + ": " + err;
     return false;
   }
@@ -145,9 +183,10 @@ bool Pager::ReadNode(uint32_t off, const KeyShape &shape, Node &node, std::strin
 
 bool Pager::Regrow() {
   if (HasDirty()) return false;  // our own new pages are not in the file yet
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= size_) return false;
-  size_ = static_cast<uint64_t>(st.st_size);
+  uint64_t length = 0;
+  if (!FileLength(fd_, length) || length <= size_) return false;
+  size_ = length;
+  lengthFresh_ = false;
   return true;
 }
 
@@ -178,18 +217,22 @@ uint32_t Pager::TakeFreePage() {
     next = pending->second;
     pendingFree_.erase(pending);
   } else {
-    unsigned char head[8];
     std::string ignored;
     // A page in use here, or taken before in this batch, means a broken
     // chain: it is abandoned, never followed.
-    if (!IsPage(off, size_) || cache_.Find(off) || takenFree_.count(off) || !ReadAt(off, head, sizeof head, ignored))
-      return 0;
-    next = Get32(head);
-    if (next == kOldFreeMark) next = Get32(head + 4);
+    if (!IsPage(off, size_) || cache_.Find(off) || takenFree_.count(off) || !FreeLink(off, next, ignored)) return 0;
   }
   takenFree_.insert(off);
   if (IsPage(next, size_) && !takenFree_.count(next)) freeHead_ = next;
   return off;
+}
+
+bool Pager::FreeLink(uint32_t off, uint32_t &next, std::string &err) const {
+  unsigned char head[8];
+  if (!ReadAt(off, head, sizeof head, err)) return false;
+  next = Get32(head);
+  if (next == kOldFreeMark) next = Get32(head + 4);
+  return true;
 }
 
 bool Pager::AllocateBlock(size_t pages, uint32_t &off, std::string &err) {
@@ -212,6 +255,19 @@ void Pager::Release(const std::shared_ptr<Node> &node) {
   freeHead_ = node->offset;
 }
 
+void Pager::Move(const std::shared_ptr<Node> &node, uint32_t to) {
+  NodeCache::Slot *s = cache_.Find(node->offset);
+  if (s && s->node == node) cache_.Erase(*s);
+  pendingFree_[node->offset] = freeHead_;
+  takenFree_.erase(node->offset);
+  freeHead_ = node->offset;
+  node->offset = to;
+  node->listed = false;
+  node->reshaped = true;  // the new page holds nothing of it yet
+  cache_.Put(node);
+  MarkDirty(*node);
+}
+
 void Pager::MarkDirty(Node &n) {
   n.dirty = true;
   if (!n.listed) {
@@ -220,121 +276,139 @@ void Pager::MarkDirty(Node &n) {
   }
 }
 
-bool Pager::WriteBack(std::string &err) { return Commit({}, err); }
+bool Pager::WriteBack(std::string &err) { return Commit({}, false, err); }
 
-// The bytes of one change, in the order they reach the file: the patches
-// (the header with its counter comes first, so a reader that finds the
-// counter unchanged knows that no page of a killed writer's change is there),
-// then the nodes, then the freed pages.
-bool Pager::Stage(const std::vector<Patch> &patches, std::vector<Staged> &out, std::string &err) {
+// The file's bytes of a page inside the length (zeros past it), known or read.
+bool Pager::OriginalPage(uint32_t page, uint64_t length, unsigned char *out, std::string &err) {
+  if (page >= length) {
+    std::memset(out, 0, kPageSize);
+    return true;
+  }
+  if (const unsigned char *known = images_.Find(page)) {
+    std::memcpy(out, known, kPageSize);
+    return true;
+  }
+  std::memset(out, 0, kPageSize);
+  if (!ReadAt(page, out, std::min<uint64_t>(kPageSize, length - page), err)) return false;
+  if (length - page >= kPageSize) images_.Put(page, out);
+  return true;
+}
+
+// The pages of one change as they will be, in the order they reach the file
+// (ascending: the header with its counter comes first, so a reader that finds
+// the counter unchanged knows that no page of a killed writer's change is
+// there). Each page starts from the file's bytes; the patches, the nodes and
+// the freed pages of the change are laid over it.
+bool Pager::Stage(const std::vector<Patch> &patches, uint64_t length, std::string &err) {
+  std::vector<Piece> &pieces = pieces_;
+  pieces.clear();
+  pieces.reserve(patches.size() + dirtyList_.size() + pendingFree_.size());
+  uint32_t order = 0;
+  for (uint32_t i = 0; i < patches.size(); ++i) pieces.push_back({patches[i].offset / kPageSize * kPageSize, order++, 0, i});
   std::sort(dirtyList_.begin(), dirtyList_.end());
   dirtyList_.erase(std::unique(dirtyList_.begin(), dirtyList_.end()), dirtyList_.end());
-  out.clear();
-  out.reserve(patches.size() + dirtyList_.size() + pendingFree_.size());
-  for (const Patch &p : patches) {
-    Staged &w = out.emplace_back();
-    w.offset = p.offset;
-    w.length = p.length;
-    std::memcpy(w.bytes, p.bytes, p.length);
-  }
   for (uint32_t off : dirtyList_) {
-    NodeCache::Slot *s = cache_.Find(off);
-    if (!s || !s->node->dirty) continue;
-    Node &n = *s->node;
-    Staged &w = out.emplace_back();
-    w.offset = n.offset;
-    w.node = s->node.get();
-    if (!n.reshaped) {  // links or root flag only: the entries stay as their writer encoded them
-      EncodeNodeHeader(n, w.bytes);
-      w.length = kInteriorHeader;
-    } else if (EncodeNode(n, n.pad, w.bytes)) {
-      w.length = kPageSize;
+    NodeCache::Slot *slot = cache_.Find(off);
+    if (slot && slot->node->dirty) pieces.push_back({off, order++, 1, off});
+  }
+  for (auto [off, next] : pendingFree_) pieces.push_back({off, order++, 2, next});
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece &a, const Piece &b) { return a.page != b.page ? a.page < b.page : a.order < b.order; });
+  staged_.clear();
+  for (const Piece &piece : pieces) {
+    if (staged_.empty() || staged_.back().offset != piece.page) {
+      Staged &w = staged_.emplace_back();
+      w.offset = piece.page;
+      // A page a node or a freed page fills whole starts from nothing.
+      const bool whole = piece.kind == 2 || (piece.kind == 1 && cache_.Find(piece.index)->node->reshaped);
+      if (!whole && !OriginalPage(piece.page, length, w.bytes, err)) return false;
+    }
+    Staged &w = staged_.back();
+    if (piece.kind == 0) {
+      const Patch &p = patches[piece.index];
+      std::memcpy(w.bytes + (p.offset - piece.page), p.bytes, p.length);
+    } else if (piece.kind == 1) {
+      Node &n = *cache_.Find(piece.index)->node;
+      w.node = &n;
+      if (!n.reshaped) {  // links or root flag only: the entries stay as their writer encoded them
+        EncodeNodeHeader(n, w.bytes);
+      } else if (!EncodeNode(n, n.pad, w.bytes)) {
+        err = "index " + path_ + ": page " + HexOffset(n.offset) + " would overflow; not written";
+        return false;
+      }
     } else {
-      err = "index " + path_ + ": page " + HexOffset(n.offset) + " would overflow; not written";
-      return false;
+      // Freed pages in the form every FoxPro-family writer reads: zeros, with
+      // the next free page's offset (0 at the end) in the first four bytes.
+      std::memset(w.bytes, 0, kPageSize);
+      Put32(w.bytes, piece.index == kNoPage ? 0 : piece.index);
     }
-  }
-  // Freed pages in the form every FoxPro-family writer reads: zeros, with the
-  // next free page's offset (0 at the end) in the first four bytes.
-  for (auto [off, next] : pendingFree_) {
-    Staged &w = out.emplace_back();
-    w.offset = off;
-    w.length = kPageSize;
-    std::memset(w.bytes, 0, kPageSize);
-    Put32(w.bytes, next == kNoPage ? 0 : next);
   }
   return true;
 }
 
-// The original bytes of every page the change writes over; pages past the
-// file's end need none (the original length takes them back). Pages this
-// handle wrote or journaled lately are known without a read.
-bool Pager::BeforeImages(const std::vector<Staged> &writes, uint64_t length, std::vector<PageImage> &out,
-                         std::string &err) {
-  std::vector<uint32_t> pages;
-  for (const Staged &w : writes) {
-    const uint32_t page = w.offset / kPageSize * kPageSize;
-    if (page < length) pages.push_back(page);
+bool Pager::Commit(const std::vector<Patch> &patches, bool repair, std::string &err) {
+  if (stale_ && !repair) {
+    err = "index " + path_ + ": its tags are to be checked against the table first (a stale journal)";
+    Drop();
+    return false;
   }
-  std::sort(pages.begin(), pages.end());
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  out.assign(pages.size(), PageImage{});
-  for (size_t i = 0; i < pages.size(); ++i) {
-    PageImage &image = out[i];
-    image.offset = pages[i];
-    if (auto k = known_.find(pages[i]); k != known_.end()) {
-      std::memcpy(image.bytes, k->second.data(), kPageSize);
-      continue;
-    }
-    std::memset(image.bytes, 0, kPageSize);
-    if (!ReadAt(pages[i], image.bytes, std::min<uint64_t>(kPageSize, length - pages[i]), err)) return false;
-    if (length - pages[i] >= kPageSize) std::memcpy(known_[pages[i]].data(), image.bytes, kPageSize);
+  uint64_t length = freshLength_;
+  if (!lengthFresh_ && !FileLength(fd_, length)) {
+    err = "cannot read the size of index " + path_ + ": " + SystemReason(errno);
+    Drop();
+    return false;
   }
-  return true;
-}
-
-// Keeps known_ the file's bytes after a write of this handle.
-void Pager::Learn(const Staged &w) {
-  const uint32_t page = w.offset / kPageSize * kPageSize;
-  auto k = known_.find(page);
-  if (k != known_.end()) {
-    std::memcpy(k->second.data() + (w.offset - page), w.bytes, w.length);
-  } else if (w.length == kPageSize && known_.size() < kMaxKnown) {
-    std::memcpy(known_[page].data(), w.bytes, kPageSize);
+  lengthFresh_ = false;
+  images_.Activate();
+  if (!Stage(patches, length, err)) {
+    Drop();
+    return false;
   }
-}
-
-bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
-  std::vector<Staged> writes;
-  if (!Stage(patches, writes, err)) return false;
-  // One write inside one page is not torn by a kill (the page cache takes it
+  // One page is not torn by a kill (the page cache takes a page's write
   // whole): it needs no journal. Anything more is journaled first.
-  const bool journaled = writes.size() > 1;
+  const bool journaled = staged_.size() > 1 && JournalEnabled();
   if (journaled) {
-    struct stat st {};
-    std::vector<PageImage> images;
-    if (::fstat(fd_, &st) != 0) {
-      err = "cannot read the size of index " + path_ + ": " + std::strerror(errno);
-      return false;
+    JournalRecord &r = record_;
+    r.originalLength = r.finalLength = length;
+    r.repair = repair;
+    r.before.clear();
+    r.beforeSums.clear();
+    r.added.clear();
+    r.addedSums.clear();
+    for (const Staged &w : staged_) {
+      const uint64_t sum = PageChecksum(w.bytes);
+      if (w.offset < length) {
+        PageImage &image = r.before.emplace_back();
+        image.offset = w.offset;
+        if (!OriginalPage(w.offset, length, image.bytes, err)) return Abandon(false);
+        r.beforeSums.push_back(sum);
+      } else {
+        r.added.push_back(w.offset);
+        r.addedSums.push_back(sum);
+        r.finalLength = std::max<uint64_t>(r.finalLength, uint64_t{w.offset} + kPageSize);
+      }
     }
-    if (!BeforeImages(writes, static_cast<uint64_t>(st.st_size), images, err) ||
-        !journal_->Write(images, static_cast<uint64_t>(st.st_size), err))
-      return false;
+    if (!journal_->Write(r, err)) return Abandon(false);
     platform::CrashPoint("cdx:journal-written");
   }
-  for (const Staged &w : writes) {
-    if (!WriteRaw(w.offset, w.bytes, w.length, err)) return Abandon(journaled);
-    platform::CrashPoint("cdx:page-written");
-    Learn(w);
+  for (size_t i = 0, run = 1; i < staged_.size(); i += run) {
+    for (run = 1; i + run < staged_.size() && staged_[i + run].offset == staged_[i].offset + run * kPageSize; ++run) {
+    }
+    if (!WriteRun(i, run, err)) return Abandon(journaled);
+    for (size_t k = i; k < i + run; ++k) {
+      platform::CrashPoint("cdx:page-written");
+      images_.Put(staged_[k].offset, staged_[k].bytes);
+    }
   }
   if (journaled && !journal_->Invalidate(err)) return Abandon(true);
-  for (const Staged &w : writes)
+  for (const Staged &w : staged_)
     if (w.node) w.node->dirty = w.node->reshaped = false;
   for (uint32_t off : dirtyList_)
     if (NodeCache::Slot *s = cache_.Find(off)) s->node->listed = false;
   dirtyList_.clear();
   pendingFree_.clear();
   takenFree_.clear();
+  if (repair) stale_ = false;
   return true;
 }
 
@@ -342,32 +416,56 @@ bool Pager::Commit(const std::vector<Patch> &patches, std::string &err) {
 // cached node forgotten; the caller reloads.
 bool Pager::Abandon(bool journaled) {
   if (journaled) {
-    bool rolledBack = false;
     std::string ignored;
-    RollBack(*journal_, fd_, rolledBack, ignored);
+    PutBack(*journal_, record_, fd_, ignored);
   }
   Drop();
   return false;
 }
 
-bool Pager::RecoverHot(bool &rolledBack, std::string &err) {
-  if (readOnly_ && journal_->HasValid()) {
-    err = "index " + path_ + " was left half-written by a killed process and is open read-only";
+bool Pager::RecoverHot(Verdict &verdict, std::string &err) {
+  verdict = Verdict::None;
+  if (!JournalEnabled()) return true;
+  if (readOnly_ && HotJournal()) {
+    err = "index " + path_ + " was left half-written by a killed process and is read-only";
     return false;
   }
-  if (!RollBack(*journal_, fd_, rolledBack, err)) return false;
-  if (rolledBack) Drop();
+  uint64_t sum = 0;
+  if (!Recover(*journal_, fd_, verdict, sum, err)) return false;
+  if (verdict == Verdict::Stale) {
+    stale_ = true;
+    staleSum_ = sum;
+  }
+  if (verdict != Verdict::None) Drop();
   return StatSize(err);
 }
 
-bool Pager::HotJournal() { return journal_->HasValid(); }
+bool Pager::HotJournal() {
+  JournalRecord r;
+  if (!journal_->ReadValid(r)) return false;
+  return !(stale_ && r.sum == staleSum_);
+}
+
+bool Pager::ClearStale(bool discard, std::string &err) {
+  if (!stale_) return true;
+  if (discard && !(journal_->Prepare(err) && journal_->Invalidate(err))) return false;
+  stale_ = false;
+  return true;
+}
+
+void Pager::ReplaceFreeChain(uint32_t head, const std::map<uint32_t, uint32_t> &links) {
+  freeHead_ = head;
+  takenFree_.clear();
+  for (auto [page, next] : links) pendingFree_[page] = next;
+}
 
 void Pager::Drop(const void *owner) {
   cache_.ForEach([&](NodeCache::Slot &s) {
     if (!owner || s.node->owner == owner) cache_.Erase(s);
   });
   if (!owner) {
-    known_.clear();  // another process may have written
+    lengthFresh_ = false;
+    images_.Clear();  // another process may have written
     dirtyList_.clear();
     pendingFree_.clear();
     takenFree_.clear();
@@ -386,8 +484,18 @@ void Pager::Evict() {
     NodeCache::Slot *victim =
         cache_.NextVictim(4096, [](NodeCache::Slot &s) { return s.node.use_count() == 1 && !s.node->dirty; });
     if (!victim) return;
+    std::shared_ptr<Node> gone = victim->node;
     cache_.Erase(*victim);
+    if (spare_.size() < kSpareNodes) spare_.push_back(std::move(gone));
   }
+}
+
+// A node for a page read: one an eviction let go, with its buffers, or new.
+std::shared_ptr<Node> Pager::SpareNode() {
+  if (spare_.empty()) return std::make_shared<Node>();
+  std::shared_ptr<Node> n = std::move(spare_.back());
+  spare_.pop_back();
+  return n;
 }
 
 }  // namespace xbase::cdx

@@ -17,6 +17,18 @@ int Damaged(std::string &err, const std::string &what) {
 
 }  // namespace
 
+// The path of a change, kept between changes so that its memory is reused;
+// it holds its nodes only while the change runs.
+struct Tree::PathScratch {
+  std::vector<Held> &held;
+  PathScratch() : held(Pool()) { held.clear(); }
+  ~PathScratch() { held.clear(); }
+  static std::vector<Held> &Pool() {
+    thread_local std::vector<Held> pool;
+    return pool;
+  }
+};
+
 bool Tree::CreateRoot(std::string &err) {
   auto root = pager_.Allocate(t_.shape, true, err);
   if (!root) return false;
@@ -159,28 +171,28 @@ bool Tree::Insert(std::string_view key, uint32_t recno, bool unique, bool &chang
     uint32_t foundRecno = 0;
     if (r == 0 && Entry(p, found, foundRecno, err) && found == key) return true;
   }
-  std::vector<Held> path;
-  if (!DescendForChange(key, recno, path, err)) return false;
-  Node &leaf = *path.back().node;
-  size_t i = path.back().idx;
+  PathScratch path;
+  if (!DescendForChange(key, recno, path.held, err)) return false;
+  Node &leaf = *path.held.back().node;
+  size_t i = path.held.back().idx;
   if (i < leaf.Count() && CompareEntry(leaf, i, key, recno) == 0) return true;
   InsertEntry(leaf, i, key, recno, 0, leaf.pad);
   Touch(leaf);
   changed = true;
-  return Rebalance(path, false, err);
+  return Rebalance(path.held, false, err);
 }
 
 bool Tree::Remove(std::string_view key, uint32_t recno, bool &found, std::string &err) {
   found = false;
-  std::vector<Held> path;
-  if (!DescendForChange(key, recno, path, err)) return false;
-  Node &leaf = *path.back().node;
-  size_t i = path.back().idx;
+  PathScratch path;
+  if (!DescendForChange(key, recno, path.held, err)) return false;
+  Node &leaf = *path.held.back().node;
+  size_t i = path.held.back().idx;
   if (i >= leaf.Count() || CompareEntry(leaf, i, key, recno) != 0) return true;
   EraseEntry(leaf, i, leaf.pad);
   Touch(leaf);
   found = true;
-  return Rebalance(path, true, err);
+  return Rebalance(path.held, true, err);
 }
 
 void Tree::SetMax(Node &parent, size_t j, const Node &child) {
@@ -224,19 +236,52 @@ bool Tree::Split(Node &n, std::shared_ptr<Node> &right, std::string &err) {
   return true;
 }
 
+// The right-most node of its level keeps its page and its last entries; a
+// new page before it takes as many of the first ones as it holds. Keys added
+// in order so leave full pages behind them, and the right edge of the tree,
+// which each such addition rewrites, stays where it is (Core keeps it in one
+// run of pages, written at once).
+bool Tree::SplitOffLeft(Node &n, std::shared_ptr<Node> &left, std::string &err) {
+  left = pager_.Allocate(t_.shape, n.leaf, err);
+  if (!left) return false;
+  MoveHead(n, FillPoint(n), *left, n.pad);
+  left->left = n.left;
+  left->right = n.offset;
+  if (IsLink(n.left)) {
+    auto l = pager_.Get(n.left, t_.shape, err);
+    if (!l) return false;
+    l->right = left->offset;
+    Touch(*l);
+  }
+  n.left = left->offset;
+  Touch(n);
+  Touch(*left);
+  if (!Fits(*left)) {
+    err = "index " + pager_.Path() + ": cannot split a page";
+    return false;
+  }
+  return true;
+}
+
 // Splits child j of parent until every piece fits our encoding: a page that
 // another writer filled with a denser sharing can need more than two.
 bool Tree::SplitChild(Node &parent, size_t j, std::shared_ptr<Node> n, std::string &err) {
   for (size_t pieces = 0; !Fits(*n); ++pieces) {
-    std::shared_ptr<Node> right;
-    if (pieces > kPageSize || !Split(*n, right, err)) {
+    std::shared_ptr<Node> other;
+    const bool rightMost = !IsLink(n->right);
+    if (pieces > kPageSize || !(rightMost ? SplitOffLeft(*n, other, err) : Split(*n, other, err))) {
       if (err.empty()) err = "index " + pager_.Path() + ": cannot split a page";
       return false;
     }
+    size_t last = other->Count() - 1;
+    if (rightMost) {
+      InsertEntry(parent, j, other->KeyAt(last), other->recnos[last], other->offset, parent.pad);
+      SetMax(parent, ++j, *n);
+      continue;
+    }
     SetMax(parent, j, *n);
-    size_t last = right->Count() - 1;
-    InsertEntry(parent, j + 1, right->KeyAt(last), right->recnos[last], right->offset, parent.pad);
-    n = std::move(right);
+    InsertEntry(parent, j + 1, other->KeyAt(last), other->recnos[last], other->offset, parent.pad);
+    n = std::move(other);
     ++j;
   }
   return true;
@@ -326,8 +371,7 @@ bool Tree::SettleRoot(std::shared_ptr<Node> root, std::string &err) {
       n.keys.clear();
       n.recnos.clear();
       n.children.clear();
-      n.stored = 0;
-      n.maxRecno = 0;
+      RecountStored(n, n.pad);
       n.reshaped = true;
       Touch(n);
       return true;

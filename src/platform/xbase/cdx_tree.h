@@ -3,6 +3,8 @@
 // (never trusting sibling links, so a damaged file cannot loop), and the
 // changes: insert, remove, splitting, merging and freeing nodes, growing and
 // shrinking the root. Interior entries hold the greatest entry of their child.
+// A split keeps the left part in the node's page, except at the right edge
+// of a level, where the page keeps the right part (see SplitOffLeft).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<Node> node;
     size_t idx;
   };
+  struct PathScratch;
   template <class Choose>
   int Descend(Path &p, bool forward, Choose choose, std::string &err);
   int Settle(Path &p, bool forward, std::string &err);
@@ -57,6 +60,7 @@ private:
   bool Rebalance(std::vector<Held> &path, bool shrinking, std::string &err);
   bool SettleRoot(std::shared_ptr<Node> root, std::string &err);
   bool Split(Node &n, std::shared_ptr<Node> &right, std::string &err);
+  bool SplitOffLeft(Node &n, std::shared_ptr<Node> &left, std::string &err);
   bool SplitChild(Node &parent, size_t j, std::shared_ptr<Node> n, std::string &err);
   bool TryMerge(Node &parent, size_t j, bool &merged, std::string &err);
   bool Unlink(Node &n, std::string &err);

@@ -71,6 +71,9 @@ std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<
       err = cdxPath + ": " + err;
       return nullptr;
     }
+    // Reads go on over the index as it is when the check cannot be made now.
+    std::string why;
+    if (d->cdx_->StaleJournal() && !d->RepairIndex(why)) d->SetError(why);
   } else if (d->dbf_->HasIndexFlag()) {
     LogEngineError(path + ": the production index " + cdxPath + " is missing; the table has no tags");
   }
@@ -189,15 +192,24 @@ bool Data4::ReadLockIndex() {
 // Takes the index lock and refreshes. A change that a killed writer left
 // half-written is found there (its journal is valid, and only a dead writer
 // leaves one to a lock holder) and rolled back under the write lock.
+// A journal found stale stops a writer until the tags are checked, which
+// takes the table's file lock before the index lock.
 bool Data4::LockIndex(bool exclusive, std::string &err) {
-  if (!LockByte(cdx_->Fd(), kHeaderLockOffset, exclusive)) {
-    err = "the index is locked by another program";
-    return false;
+  for (int attempt = 0;; ++attempt) {
+    if (exclusive && cdx_->StaleJournal() && !RepairIndex(err)) return false;
+    if (!LockByte(cdx_->Fd(), kHeaderLockOffset, exclusive)) {
+      err = "the index is locked by another program";
+      return false;
+    }
+    bool ok = RefreshIndex(err, exclusive);
+    if (!ok && cdx_->HotJournal()) ok = RecoverIndex(exclusive, err);
+    if (ok && exclusive && cdx_->StaleJournal() && attempt == 0) {
+      UnlockIndex();
+      continue;
+    }
+    if (!ok) UnlockIndex();
+    return ok;
   }
-  bool ok = RefreshIndex(err, exclusive);
-  if (!ok && cdx_->HotJournal()) ok = RecoverIndex(exclusive, err);
-  if (!ok) UnlockIndex();
-  return ok;
 }
 
 bool Data4::RecoverIndex(bool exclusive, std::string &err) {
@@ -505,14 +517,16 @@ bool Data4::FlushRecord(std::string &err) {
   const off_t recordLock = Scheme().Record(recno_);
   const bool autoLock = !HoldsRecord(recno_);
   if (autoLock && !LockByte(dbf_->Fd(), recordLock, true)) return unwritten("the record is locked by another program");
+  if (autoLock) flushLock_ = recordLock;
   struct AutoUnlock {
-    int fd;
-    off_t at;
+    Data4 *self;
     bool on;
     ~AutoUnlock() {
-      if (on) UnlockByte(fd, at);
+      if (!on) return;
+      UnlockByte(self->dbf_->Fd(), self->flushLock_);
+      self->flushLock_ = -1;
     }
-  } autoUnlock{dbf_->Fd(), recordLock, autoLock};
+  } autoUnlock{this, autoLock};
   const bool indexed = cdx_ && !tags_.empty();
   if (indexed && !WriteLockIndex(err)) return unwritten(err);
   auto failed = [&](const std::string &why) {
@@ -527,19 +541,20 @@ bool Data4::FlushRecord(std::string &err) {
     if (!dbf_->ReadRecord(recno_, onFile, err)) return failed(err);
     stored_ = std::move(onFile);
   }
-  struct Change {
-    const TagState *tag;
-    bool oldIn, newIn;
-    std::string oldKey, newKey;
-  };
-  std::vector<Change> changes;
+  // Kept between writes, so that its memory and its keys' are reused.
+  std::vector<KeyChange> &changes = changes_;
+  changes.resize(tags_.size());
+  size_t changed = 0;
   for (const TagState &t : tags_) {
-    Change c{&t, false, false, {}, {}};
+    KeyChange &c = changes[changed];
+    c.tag = &t;
     c.oldIn = indexed_ && KeyFor(t, stored_, recno_, c.oldKey);
     c.newIn = KeyFor(t, rec_, recno_, c.newKey);
-    if (c.oldIn != c.newIn || c.oldKey != c.newKey) changes.push_back(std::move(c));
+    if (c.oldIn != c.newIn || c.oldKey != c.newKey) ++changed;
   }
-  for (const Change &c : changes) {
+  changes.resize(changed);
+  if (indexed && !changes.empty() && !cdx_->PrepareChange(err)) return failed(err);
+  for (const KeyChange &c : changes) {
     if (c.oldIn) IndexEntry(*c.tag, c.oldKey, recno_, false, err);
     if (c.newIn && !IndexEntry(*c.tag, c.newKey, recno_, true, err)) return failed(err);
   }
@@ -557,8 +572,30 @@ bool Data4::FlushRecord(std::string &err) {
     }
     UnlockIndex();
   }
-  ReleaseAppendLock();
+  if (appended) {
+    KeepWrittenAppendLock();
+  } else {
+    ReleaseAppendLock();
+  }
   return true;
+}
+
+// An appended record's first values are written: its lock may go now. It
+// goes with the next append's header lock, by one call (an append after an
+// append is the common case), or when the handle next leaves its record.
+void Data4::KeepWrittenAppendLock() {
+  if (appendLock_ != 0 && !locks_.count(appendLock_)) {
+    writtenLock_ = appendLockOffset_;
+    writtenRecno_ = appendLock_;
+  }
+  appendLock_ = 0;
+}
+
+void Data4::ReleaseWrittenLock() {
+  if (writtenLock_ < 0) return;
+  UnlockByte(dbf_->Fd(), writtenLock_);
+  writtenLock_ = -1;
+  writtenRecno_ = 0;
 }
 
 // Puts the record back as the file held it before this flush wrote it.
@@ -584,7 +621,7 @@ void Data4::TakeBackAppend() {
   if (gone) NoRecord();
 }
 
-void Data4::Leave() {
+void Data4::Leave(bool keepWrittenLock) {
   if (pending_) {
     std::string err;
     if (!FlushRecord(err)) {
@@ -592,6 +629,7 @@ void Data4::Leave() {
       LogEngineError(err);
     }
   }
+  if (!keepWrittenLock) ReleaseWrittenLock();
   FlushPeers();
 }
 
@@ -627,20 +665,46 @@ void Data4::ReleaseAppendLock() {
 bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (busy) *busy = false;
   if (!Writable(err)) return false;
-  Leave();
+  Leave(true);
+  // The record's keys will need the index: without its journal, or while its
+  // tags wait for a check, nothing is appended.
+  if (cdx_ && !tags_.empty()) {
+    if (cdx_->StaleJournal() && !RepairIndex(err)) {
+      ReleaseWrittenLock();
+      return false;
+    }
+    if (!cdx_->PrepareChange(err)) {
+      err = dbf_->Path() + ": " + err;
+      ReleaseWrittenLock();
+      return false;
+    }
+  }
   const LockScheme scheme = Scheme();
   if (!LockByte(dbf_->Fd(), scheme.Header(), true)) {
     err = dbf_->Path() + ": the table header is locked by another program";
     if (busy) *busy = true;
+    ReleaseWrittenLock();
     return false;
   }
+  // The header's lock and the last appended record's go by one call.
+  auto unlockHeader = [&] {
+    if (writtenLock_ < 0) return UnlockByte(dbf_->Fd(), scheme.Header());
+    const off_t low = std::min(writtenLock_, scheme.Header()), high = std::max(writtenLock_, scheme.Header());
+    std::vector<off_t> keep;
+    for (auto [recno, at] : locks_) keep.push_back(at);
+    if (appendLock_ != 0) keep.push_back(appendLockOffset_);
+    UnlockRangeKeeping(dbf_->Fd(), low, high - low + 1, std::move(keep));
+    writtenLock_ = -1;
+    writtenRecno_ = 0;
+  };
   // The new record is locked too, as the other programs lock it: a lock on
   // the whole table held elsewhere covers it and stops the append.
-  const uint32_t count = dbf_->RecordCount();
+  uint64_t length = 0;
+  const uint32_t count = dbf_->RecordCount(&length);
   const uint32_t next = count + 1;
   const off_t nextLock = scheme.Record(next);
   if (!locks_.count(next) && !LockByte(dbf_->Fd(), nextLock, true)) {
-    UnlockByte(dbf_->Fd(), scheme.Header());
+    unlockHeader();
     err = dbf_->Path() + ": the new record is locked by another program";
     if (busy) *busy = true;
     return false;
@@ -657,8 +721,8 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   std::string reserved = blank;
   reserved[0] = '*';
   uint32_t n = 0;
-  const bool ok = dbf_->AppendRecord(reserved, count, n, err);
-  UnlockByte(dbf_->Fd(), scheme.Header());
+  const bool ok = dbf_->AppendRecord(reserved, count, length, n, err);
+  unlockHeader();
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
   CrashPoint("append:reserved");
@@ -705,6 +769,7 @@ bool Data4::UnlockAll() {
     LogEngineError(err);
   }
   ReleaseAppendLock();
+  ReleaseWrittenLock();
   for (auto [recno, at] : locks_) UnlockByte(dbf_->Fd(), at);
   locks_.clear();
   return ok;
@@ -746,14 +811,15 @@ bool Data4::AddTag(const CdxTagInfo &def, std::string &err) {
   }
   if (!dbf_->SetIndexFlag(err)) return false;
   if (!WriteLockIndex(err)) return false;
-  bool ok = cdx_->AddTag(t.info, err);
+  bool ok = cdx_->PrepareChange(err) && cdx_->AddTag(t.info, err);
   const uint32_t n = dbf_->RecordCount();
   std::string rec, key;
   for (uint32_t r = 1; ok && r <= n; ++r) {
     ok = dbf_->ReadRecord(r, rec, err);
     if (ok && KeyFor(t, rec, r, key)) ok = IndexEntry(t, key, r, true, err);
   }
-  if (!cdx_->Flush(err)) ok = false;
+  if (!ok) cdx_->Abandon();
+  ok = ok && cdx_->Flush(err);
   UnlockIndex();
   if (ok) tags_.push_back(std::move(t));
   return ok;
@@ -773,15 +839,17 @@ bool Data4::Relist(uint32_t recno, std::string &err) {
   std::string blank = dbf_->BlankRecord();
   blank[0] = rec[0];
   if (!WriteLockIndex(err)) return false;
-  bool ok = true;
+  bool ok = cdx_->PrepareChange(err);
   for (const TagState &t : tags_) {
+    if (!ok) break;
     std::string key, blankKey, absent;
     const bool listed = KeyFor(t, rec, recno, key);
     if (KeyFor(t, blank, recno, blankKey) && blankKey != key) cdx_->Remove(t.info.name, blankKey, recno, absent);
     cdx_->Remove(t.info.name, key, recno, absent);
     if (listed && !cdx_->Insert(t.info.name, key, recno, err)) ok = false;
   }
-  if (!cdx_->Flush(err)) ok = false;
+  if (!ok) cdx_->Abandon();
+  ok = ok && cdx_->Flush(err);
   UnlockIndex();
   if (recno_ == recno) Load(recno);
   return ok;

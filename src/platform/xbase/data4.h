@@ -6,7 +6,14 @@
 // the index all or nothing against a kill (its journal, cdx_journal.h); a
 // valid journal is met only by a lock holder after its writer was killed,
 // and is rolled back at once under the exclusive lock (a shared holder
-// upgrades within the lock wait, or the operation fails as a lock failure).
+// upgrades within the lock wait, or the operation fails as a lock failure)
+// when the index is still as the killed change left it. Otherwise another
+// program has written since: the tags are checked against the records and
+// mended (RepairIndex) before this handle writes to the index again.
+//
+// Every change makes the index's journal ready before it writes anything to
+// the table or the index, so that a folder that refuses the journal refuses
+// the change whole.
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +108,10 @@ public:
   bool UnlockAll();
 
   bool AddTag(const CdxTagInfo &def, std::string &err);
+  // After a stale journal of the index (data4_repair.cpp): every tag checked
+  // against the records and those that disagree built again, under the
+  // table's file lock.
+  bool RepairIndex(std::string &err);
   // Rewrites the index with every tree packed as other writers pack it.
   bool PackIndex(std::string &err);
   // Every tag against the records (reads the whole table); false with the first fault.
@@ -112,6 +123,10 @@ public:
 private:
   Data4() = default;
   bool LoadTags(std::string &err);
+  bool ReadAllRecords(std::vector<std::string> &recs, std::string &err);
+  bool CheckTag(const TagState &t, const std::vector<std::string> &recs, std::string &problem);
+  // The one-byte locks this handle holds on the table.
+  std::vector<off_t> HeldLocks() const;
   bool Load(uint32_t recno);
   // A record of a walk in record order, through the read-ahead window.
   bool LoadInWalk(uint32_t recno, bool forward);
@@ -123,7 +138,7 @@ private:
   void TakeBackAppend();
   // Before a move: writes this handle's pending change and those of the other
   // handles of the table in this process; a failure is reported and logged.
-  void Leave();
+  void Leave(bool keepWrittenLock = false);
   void FlushPeers();
   // The tag's key of rec; false when the FOR filter leaves the record out.
   bool KeyFor(const TagState &tag, const std::string &rec, uint32_t recno, std::string &key,
@@ -138,8 +153,12 @@ private:
   void UnlockIndex();
   LockScheme Scheme() const;
   // The lock of the record being written: held already, or taken for the write.
-  bool HoldsRecord(uint32_t recno) const { return locks_.count(recno) || appendLock_ == recno; }
+  bool HoldsRecord(uint32_t recno) const {
+    return locks_.count(recno) || appendLock_ == recno || (writtenRecno_ == recno && recno != 0);
+  }
   void ReleaseAppendLock();
+  void KeepWrittenAppendLock();
+  void ReleaseWrittenLock();
   int FromCursor(int r);
   int Reposition();
 
@@ -163,6 +182,16 @@ private:
   bool indexed_ = true;
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
+  off_t flushLock_ = -1;  // the record lock a write took for itself, while held
+  off_t writtenLock_ = -1;  // the lock of an appended record already written, still held
+  uint32_t writtenRecno_ = 0;
+  struct KeyChange {
+    const TagState *tag = nullptr;
+    bool oldIn = false, newIn = false;
+    std::string oldKey, newKey;
+  };
+  std::vector<KeyChange> changes_;
+  bool repairNoted_ = false;
   RecordWindow window_{0, 0};
   bool fromWindow_ = false;  // rec_ came from the window
 };

@@ -210,13 +210,14 @@ const Field4 *DbfFile::FindField(std::string_view name) const {
   return nullptr;
 }
 
-uint32_t DbfFile::RecordCount() {
+uint32_t DbfFile::RecordCount(uint64_t *length) {
   unsigned char b[4];
   if (!PreadAll(fd_, b, 4, 4)) return count_;
   uint32_t n = Le32(b);
   // A count the file cannot hold is not believed.
   uint64_t size = 0;
   if (FileLength(fd_, size) && headerLength_ + static_cast<uint64_t>(n) * recordLength_ <= size) count_ = n;
+  if (length) *length = size;
   return count_;
 }
 
@@ -270,14 +271,15 @@ void DbfFile::RestoreEnd(off_t off, uint64_t length) {
   }
 }
 
-bool DbfFile::AppendRecord(const std::string &buf, uint32_t count, uint32_t &recno, std::string &err) {
+bool DbfFile::AppendRecord(const std::string &buf, uint32_t count, uint64_t length, uint32_t &recno,
+                           std::string &err) {
   if (readOnly_) {
     err = path_ + " is read-only";
     return false;
   }
-  uint64_t length = 0;
-  if (!FileLength(fd_, length)) {
-    err = "cannot append a record to " + path_ + ": " + SystemReason(errno);
+  const uint64_t end = headerLength_ + static_cast<uint64_t>(count) * recordLength_;
+  if (length < end) {
+    err = "cannot append a record to " + path_ + ": the file is shorter than its header says";
     return false;
   }
   // The record and its end mark first, the count after: a reader never

@@ -48,16 +48,18 @@ public:
   uint16_t RecordLength() const { return recordLength_; }
   uint32_t HeaderLength() const { return headerLength_; }
 
-  // The record count as the header says now (another process may have appended).
-  uint32_t RecordCount();
+  // The record count as the header says now (another process may have
+  // appended); length, when given, takes the file's length seen with it.
+  uint32_t RecordCount(uint64_t *length = nullptr);
   uint32_t CachedCount() const { return count_; }
   bool ReadRecord(uint32_t recno, std::string &buf, std::string &err);
   bool WriteRecord(uint32_t recno, const std::string &buf, std::string &err);
-  // Writes buf as record count + 1 (count: the header's, read under the
-  // header lock the caller holds), the end-of-file mark and the new count.
+  // Writes buf as record count + 1 (count and the file's length: as read
+  // under the header lock the caller holds), the end-of-file mark and the
+  // new count.
   // A write that fails part-way (a full disk, a file size limit) is taken
   // back: the length, the count and the end mark are as they were.
-  bool AppendRecord(const std::string &buf, uint32_t count, uint32_t &recno, std::string &err);
+  bool AppendRecord(const std::string &buf, uint32_t count, uint64_t length, uint32_t &recno, std::string &err);
   // Takes back record recno when it is still the last one (under the header
   // lock): the count first, then the length and the end mark. False when
   // another record follows it.

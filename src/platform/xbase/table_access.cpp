@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/xbase/cdx_journal.h"
 #include "platform/xbase/data4.h"
 #include "platform/xbase/field_value.h"
 #include "platform/xbase/xb_date.h"
@@ -331,6 +332,8 @@ bool CreateTag(DATA4 t, const std::string &name, const std::string &keyExpr, con
   info.unique = unique;
   return t->AddTag(info, err);
 }
+
+void SetIndexJournal(bool on) { cdx::SetJournalEnabled(on); }
 
 long TableRecordCount(const std::string &path) {
   std::string err;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <vector>
+
 namespace xbase {
 
 constexpr off_t kHeaderLockOffset = 0x7FFFFFFE;  // of an index or memo file
@@ -44,7 +46,15 @@ private:
 
 // Takes a one-byte lock, retrying until the lock wait has passed.
 bool LockByte(int fd, off_t offset, bool exclusive);
+// Takes it only when it is free now.
+bool TryLockByte(int fd, off_t offset, bool exclusive);
 void UnlockByte(int fd, off_t offset);
+// A write lock on [start, start + length) (a table's file lock), within the
+// lock wait. Locks of one open file merge: the one-byte locks the handle
+// holds inside the range become part of it.
+bool LockRange(int fd, off_t start, off_t length);
+// Frees the range but the bytes in keep (locks held before LockRange).
+void UnlockRangeKeeping(int fd, off_t start, off_t length, std::vector<off_t> keep);
 
 // The bounded wait of every lock (about 2 seconds unless set).
 void SetLockWaitMs(int ms);

@@ -119,6 +119,7 @@ std::string LowerBytes(std::string_view bytes, uint8_t codePage) {
 }
 
 void LogEngineError(std::string_view text) { platform::LogError(text); }
+void LogEngineNote(std::string_view text) { platform::LogWarning(text); }
 
 std::string ResolveTableFile(std::string_view hostPath) { return platform::ResolveTablePath(hostPath); }
 

@@ -17,6 +17,8 @@ std::string LowerBytes(std::string_view bytes, uint8_t codePage);
 
 // The log line for engine faults the caller does not see otherwise.
 void LogEngineError(std::string_view text);
+// The log line for what the engine mends on its own (a step of a repair).
+void LogEngineNote(std::string_view text);
 
 // A host path of a table (backslashes, any case, ".DBF" implied) as a file path.
 std::string ResolveTableFile(std::string_view hostPath);

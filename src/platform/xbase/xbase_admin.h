@@ -39,6 +39,11 @@ bool CheckTags(DATA4 t, std::string &problem);
 // lock, in milliseconds (default 2000).
 void SetLockWaitMs(int ms);
 
+// Off, the engine writes indexes as a program that knows nothing of their
+// journals would: no journal is written, looked at or applied. For tests
+// that stand in for such a program; on unless switched off.
+void SetIndexJournal(bool on);
+
 // The record count a table's header gives now, read without its index (a
 // table path as mOpen takes it); -1 when the table does not open.
 long TableRecordCount(const std::string &path);
