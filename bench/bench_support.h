@@ -23,8 +23,13 @@
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/order.h"
+#include "orders/order_complete_steps.h"
+#include "platform/host_path.h"
 #include "platform/ini_file.h"
 #include "platform/xbase/table_access.h"
+#include "printing/print_dispatch.h"
+#include "rating/rating_engines.h"
+#include "ui/print_request.h"
 
 extern char **environ;
 
@@ -146,21 +151,90 @@ inline void WriteParcelOrders(const std::string &path, long count) {
   if (!out) Fail("cannot write " + path);
 }
 
+// The steps of a printed order that lie beyond the engines, as the program
+// has them: dir becomes the program folder with the stand-in rating engines
+// and printing libraries (built beside hostgen) linked into it, labels and
+// the report printed through the print dispatcher on a thermal printer driven
+// directly (the print journal in dir), and the tracking output written into
+// dir/track. Set up before the settings object is made (the INI keys), then
+// Start()ed after it.
+class ProgramSteps {
+ public:
+  explicit ProgramSteps(const std::string &dir) : dir_(dir) {
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
+    for (const char *lib : {"Quenby.so", "Marlevo.so", "Tovik32A.so", "Vardel32F.so", "Jorin32A.so", "RLXPrn32.so"})
+      fs::create_symlink(bin / lib, fs::path(dir) / lib);
+    fs::create_directories(dir + "/track");
+    platform::TIniFile ini(dir + "\\TOLVARIN.INI");
+    std::vector<std::pair<std::string, std::string>> printers = {{"PackagePrinter", "Direct To Eltron"},
+                                                                 {"ReportPrinter", "Direct To Eltron"}};
+    for (const char *key : {"CommInvoicePrinter", "KeyentryPrinter", "IntlReturnsPrinter", "RLXPackagePrinter",
+                            "ShipReceiptPrinter", "IDGDocumentPrinter"})
+      printers.emplace_back(key, "<< none >>");
+    bool ok = ini.WriteString("AutoImport", "TrackOut", "1") && ini.WriteString("AutoImport", "TrackOutPath", dir + "/track");
+    for (const auto &[key, value] : printers) ok = ok && ini.WriteString("Printer Setup", key, value);
+    if (!ok) Fail("cannot write the settings of " + dir);
+    platform::SetProgramDirForTests(dir);
+  }
+  ~ProgramSteps() {
+    OrderCompletionSteps().Print = ProgramCompletionSteps().Print;
+    dispatch_.reset();
+    CloseUSRating();
+    CloseLTLRating();
+    platform::SetProgramDirForTests("");
+  }
+  ProgramSteps(const ProgramSteps &) = delete;
+  ProgramSteps &operator=(const ProgramSteps &) = delete;
+
+  // With the settings object made: the rating engines started and the print
+  // dispatcher installed as the print step.
+  void Start() {
+    StartUSRating(SystemSettings->RatingDir);
+    StartLTLRating(SystemSettings->RatingDir);
+    dispatch_ = std::make_unique<TPrintDispatch>();
+    if (!dispatch_->AllLoaded()) Fail("the printing libraries did not load from " + dir_);
+    TPrintDispatch *dispatch = dispatch_.get();
+    OrderCompletionSteps().Print = [dispatch](const TPrintRequest &request) { ui::PrintRequest(*dispatch, request); };
+  }
+
+  // Lines of the print journal and of the tracking output so far.
+  long PrintedLines() const { return Lines(dir_ + "/print-journal.txt"); }
+  long TrackedLines() const { return Lines(dir_ + "/track/trackout.txt"); }
+
+ private:
+  static long Lines(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    long n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+
+  std::string dir_;
+  std::unique_ptr<TPrintDispatch> dispatch_;
+};
+
 // An unattended, auto-printed pass over `orders` parcel orders dropped into
 // dir/import, set up up to the point where only ProcessOrders is left to time.
+// With everyStep, the orders are also printed, rated through the program's
+// rating engines when they need them, and tracked (ProgramSteps).
 class OrderPass {
  public:
-  OrderPass(const std::string &dir, long orders) : dir_(dir), orders_(orders) {
+  OrderPass(const std::string &dir, long orders, bool everyStep = false) : dir_(dir), orders_(orders) {
     fs::create_directories(dir + "/import");
     AddCustomerTable(dir);
     platform::TIniFile(dir + "\\TOLVARIN.INI").WriteString("AutoImport", "AutoPrint", "1");
+    if (everyStep) steps_ = std::make_unique<ProgramSteps>(dir);
     settings_ = std::make_unique<TSystemSettings>(dir + "\\TOLVARIN.INI", true);
     SystemSettings = settings_.get();
+    if (steps_) steps_->Start();
     WriteParcelOrders(dir + "/import/ORDER.TXT", orders);
     if (!order_.Open(3, dir + "\\import\\ORDER.TXT", true, "")) Fail("the order engine refused the run");
     order_.AutoPrint = true;
   }
-  ~OrderPass() { SystemSettings = nullptr; }
+  ~OrderPass() {
+    steps_.reset();
+    SystemSettings = nullptr;
+  }
   OrderPass(const OrderPass &) = delete;
   OrderPass &operator=(const OrderPass &) = delete;
 
@@ -168,17 +242,22 @@ class OrderPass {
   long Processed() const { return processed_; }
   long Errors() const { return errors_; }
 
-  // Every order taken without an error, and the order file consumed.
+  // Every order taken without an error, and the order file consumed; with
+  // every step, each order printed and its package tracked.
   void Check() const {
     if (processed_ != orders_ || errors_ != 0 || fs::exists(dir_ + "/import/ORDER.TXT"))
       Fail("the pass did not take every order: " + std::to_string(processed_) + " processed, " +
            std::to_string(errors_) + " errors");
+    if (steps_ && (steps_->PrintedLines() < orders_ || steps_->TrackedLines() != orders_))
+      Fail("the pass printed " + std::to_string(steps_->PrintedLines()) + " journal lines and tracked " +
+           std::to_string(steps_->TrackedLines()) + " packages of " + std::to_string(orders_) + " orders");
   }
 
  private:
   std::string dir_;
   long orders_;
   int32_t processed_ = 0, errors_ = 0, stop_ = 0;
+  std::unique_ptr<ProgramSteps> steps_;
   std::unique_ptr<TSystemSettings> settings_;
   TOrder order_{&processed_, &errors_, &stop_};
 };
@@ -197,7 +276,7 @@ inline void SetRunCounters(benchmark::State &state, const char *unit, long units
 // history (told apart by the "history" counter) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(long units) : units_(units) {}
+  RatioReporter(long units, double goal) : units_(units), goal_(goal) {}
 
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
@@ -210,12 +289,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void PrintRatio(const char *unit, long history) const {
     if (perItemUs_[0] > 0 && perItemUs_[1] > 0)
-      std::printf("per %s: %.1f us fresh, %.1f us with %ld shipments of history; ratio %.2f (goal <= 1.5)\n", unit,
-                  perItemUs_[0], perItemUs_[1], history, perItemUs_[1] / perItemUs_[0]);
+      std::printf("per %s: %.1f us fresh, %.1f us with %ld shipments of history; ratio %.2f (goal <= %.1f)\n", unit,
+                  perItemUs_[0], perItemUs_[1], history, perItemUs_[1] / perItemUs_[0], goal_);
   }
 
  private:
   long units_;
+  double goal_;
   double perItemUs_[2] = {0, 0};  // fresh, with history
 };
 
@@ -237,8 +317,9 @@ inline std::vector<char *> TakeOptions(int argc, char **argv,
 }
 
 // main of a benchmark fresh against history: --<unit>s=N and --history=N,
-// the Google Benchmark flags, then the ratio.
-inline void RunWithRatio(int argc, char **argv, const char *program, const char *unit, long *units) {
+// the Google Benchmark flags, then the ratio beside its goal.
+inline void RunWithRatio(int argc, char **argv, const char *program, const char *unit, long *units,
+                         double goal = 1.5) {
   ProgramName() = program;
   const std::string option = std::string("--") + unit + "s=";
   std::vector<char *> rest = TakeOptions(argc, argv, {{option.c_str(), units}, {"--history=", &gHistory}});
@@ -246,7 +327,7 @@ inline void RunWithRatio(int argc, char **argv, const char *program, const char 
   Engine();
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
-  RatioReporter reporter(*units);
+  RatioReporter reporter(*units, goal);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   reporter.PrintRatio(unit, gHistory);

@@ -1,9 +1,12 @@
-// An unattended pass over a 10,000-order file, auto-printed and rated
-// locally, into a fresh installation and into one whose SHIPMENT and PACKAGE
-// tables already hold 200,000 shipments: time per order, the ratio of the two (the cost of an
-// order must not grow with the host's history; goal at most 1.5) and the
-// peak memory of the run. Every order passes the carrier's rules, so the whole
-// road (rating, rules, saving) is timed.
+// An unattended pass over a 10,000-order file with every step on, as the
+// program runs it: rated locally (the rating engines loaded), checked, saved,
+// printed through the print dispatcher over the stand-in printing libraries
+// and written to the tracking output; into a fresh installation and into one
+// whose SHIPMENT and PACKAGE tables already hold 200,000 shipments. It gives
+// the time per order (goal at most 1 ms), the ratio of the two (the cost of
+// an order must not grow with the host's history; goal at most 1.2) and the
+// peak memory of the run. Every order passes the carrier's rules, so the
+// whole road is timed.
 //   orders_bench [--orders=N] [--history=N] [google benchmark flags]
 #include <sys/resource.h>
 
@@ -69,7 +72,7 @@ void BM_OrderFile(benchmark::State &state) {
     const std::string dir = bench::HostWithHistory(history, BuildHost);
     AddStandardRates(db, dir);
     {
-      bench::OrderPass pass(dir, gOrders);
+      bench::OrderPass pass(dir, gOrders, true);
       state.ResumeTiming();
 
       pass.Run();
@@ -92,7 +95,7 @@ void BM_OrderFile(benchmark::State &state) {
 BENCHMARK(BM_OrderFile)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
-  bench::RunWithRatio(argc, argv, "orders_bench", "order", &gOrders);
+  bench::RunWithRatio(argc, argv, "orders_bench", "order", &gOrders, 1.2);
   std::printf("peak memory of the run (ru_maxrss): %ld kB\n", PeakKb());
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "config/service_catalogue.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "config/settings.h"
@@ -57,13 +58,69 @@ struct CatalogueRecord {
   }
 };
 
+// What one catalogue scope has asked and been answered.
+struct SlotTexts {
+  std::array<std::string, kServiceSlotCount> name, trackCode;
+  std::array<bool, kServiceSlotCount> offered{};
+};
+
+struct CatalogueAnswers {
+  int depth = 0;
+  std::map<std::string, TServiceSlot> slots;
+  std::map<std::string, SlotTexts> tables;
+};
+
+// Made by the outermost scope and gone with it (a thread-local object with a
+// destructor would keep a shared object that holds this code from unloading).
+thread_local CatalogueAnswers *gAnswers = nullptr;
+
+// A question as text: the rating folder, then each argument.
+template <class... Parts>
+std::string QuestionKey(const Parts &...parts) {
+  std::string key = SystemSettings->RatingDir;
+  ((key += '\x1F', key += parts), ...);
+  return key;
+}
+
 }  // namespace
+
+TCatalogueScope::TCatalogueScope() {
+  if (!gAnswers) gAnswers = new CatalogueAnswers;
+  ++gAnswers->depth;
+}
+
+TCatalogueScope::~TCatalogueScope() {
+  if (--gAnswers->depth > 0) return;
+  delete gAnswers;
+  gAnswers = nullptr;
+}
 
 void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod, int returnKind,
                                  bool tradequill, bool vigilon, bool exFreight) {
   bool vigilonWanted = returnKind != 0 && vigilon;
   // With tagless C.O.D. off, the C.O.D. flag of a record is not compared.
   bool compareCod = SystemSettings->Bool("COD Options", "Use Tagless COD");
+  const bool scoped = gAnswers != nullptr;
+  std::string question;
+  if (scoped) {
+    const char flags[] = {char('0' + saturday), char('0' + cod), char('0' + xCod), char('0' + tradequill),
+                          char('0' + vigilonWanted), char('0' + exFreight), char('0' + compareCod), '\0'};
+    question = QuestionKey(std::to_string(kind), std::to_string(delConf), std::to_string(returnKind), flags);
+    if (auto it = gAnswers->tables.find(question); it != gAnswers->tables.end()) {
+      ServiceName = it->second.name;
+      TrackCode = it->second.trackCode;
+      Offered = it->second.offered;
+      return;
+    }
+  }
+  LoadServiceRecords(kind, saturday, delConf, cod, xCod, returnKind, tradequill, vigilonWanted, exFreight,
+                     compareCod);
+  if (scoped) gAnswers->tables[question] = {ServiceName, TrackCode, Offered};
+}
+
+void TServices::LoadServiceRecords(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod,
+                                   int returnKind, bool tradequill, bool vigilonWanted, bool exFreight,
+                                   bool compareCod) {
   TRatingTable table("SERVICES", "SERVICES");
   for (int slot = 0; slot < kServiceSlotCount; ++slot) {
     ServiceName[slot].clear();
@@ -96,6 +153,15 @@ TServiceSlot TServices::SlotOfServiceCodeFor(bool usCodes, std::string_view code
   if (codeIn.empty()) return kNoServiceSlot;
   std::string code(codeIn);
   if (!usCodes && code == "13") code = "04";
+  if (!gAnswers) return SlotOfCodeRecord(usCodes, code);
+  const std::string question = QuestionKey(usCodes ? "US" : "", code);
+  auto &slots = gAnswers->slots;
+  auto it = slots.find(question);
+  if (it == slots.end()) it = slots.emplace(question, SlotOfCodeRecord(usCodes, code)).first;
+  return it->second;
+}
+
+TServiceSlot TServices::SlotOfCodeRecord(bool usCodes, const std::string &code) {
   TRatingTable table("SERVICES", "CODES");
   for (int rc = d4seek(table, code); rc == r4success; rc = d4seekNext(table, code)) {
     bool usRecord = fetch(table, "dest") == "N";

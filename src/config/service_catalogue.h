@@ -23,3 +23,18 @@ TServiceSlot ServiceSlotFromCode(std::string_view code);
 
 // The column prefix of each slot in the rate and accessorial tables.
 extern const std::array<const char *, kServiceSlotCount> ServiceFieldPrefixes;
+
+// The catalogue questions of one order. While a scope lives on a thread, the
+// answers of TServices::LoadServiceTable and SlotOfServiceCodeFor are read
+// from SERVICES once and given again for the same question (the same rating
+// folder, arguments and settings): an order asks the same few questions of
+// the carrier's reference table many times, and sees the table as it stood at
+// its first question. Scopes nest; the answers go with the outermost. Outside
+// any, every question reads the table.
+class TCatalogueScope {
+ public:
+  TCatalogueScope();
+  ~TCatalogueScope();
+  TCatalogueScope(const TCatalogueScope &) = delete;
+  TCatalogueScope &operator=(const TCatalogueScope &) = delete;
+};

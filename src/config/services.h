@@ -75,6 +75,10 @@ class TServices {
   bool SaturdayAvailable = true;
 
  private:
+  // The catalogue read from SERVICES (what a TCatalogueScope keeps).
+  void LoadServiceRecords(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod, int returnKind,
+                          bool tradequill, bool vigilonWanted, bool exFreight, bool compareCod);
+  static TServiceSlot SlotOfCodeRecord(bool usCodes, const std::string &code);
   void ClearZones();
   void RebuildAvailable();
   void DropSlots(std::initializer_list<int> slots);

@@ -17,9 +17,11 @@ constexpr const char *kSys = "System Settings";
 constexpr const char *kDirs = "System Directories";
 constexpr const char *kInvoiceSection = "Commercial Invoice";
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string LowerAscii(std::string_view s) {
   std::string out(s);
-  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : out) c = LowerAscii(c);
   return out;
 }
 
@@ -244,7 +246,17 @@ void TSystemSettings::AddBinding(std::string_view section, std::string_view key,
 // ---- typed access ----------------------------------------------------------------------
 
 const TSystemSettings::Binding *TSystemSettings::Find(std::string_view section, std::string_view key) const {
-  auto it = bindings_.find(BindingKey(section, key));
+  // Every setting read comes here: the key is made on the stack.
+  char buf[128];
+  if (section.size() + key.size() + 1 > sizeof buf) {
+    auto it = bindings_.find(BindingKey(section, key));
+    return it == bindings_.end() ? nullptr : &it->second;
+  }
+  size_t n = 0;
+  for (char c : section) buf[n++] = LowerAscii(c);
+  buf[n++] = '\n';
+  for (char c : key) buf[n++] = LowerAscii(c);
+  auto it = bindings_.find(std::string_view(buf, n));
   return it == bindings_.end() ? nullptr : &it->second;
 }
 

@@ -116,6 +116,11 @@ private:
   void WriteFreightDefaults();
   const Binding *FindLogged(std::string_view section, std::string_view key) const;
 
+  // Keys "section\nkey" in lower case, found without making a string.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
   std::deque<Stored> params_;
-  std::unordered_map<std::string, Binding> bindings_;
+  std::unordered_map<std::string, Binding, KeyHash, std::equal_to<>> bindings_;
 };

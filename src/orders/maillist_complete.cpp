@@ -12,6 +12,7 @@
 #include "platform/dialog_seam.h"
 #include "platform/log.h"
 #include "platform/ui_seam.h"
+#include "platform/xbase/table_access.h"
 #include "shipments/field_fit.h"
 #include "shipments/shipment_takeback.h"
 #include "shipments/consolidation.h"
@@ -45,6 +46,7 @@ int ReturnGroup(uint8_t kind) { return kind >= 4 ? 2 : 1; }
 TDateTime TMailList::ReturnServiceDate(const TShipment &Ship) {
   const int group = ReturnGroup(Ship.RS);
   if (askedGroup_ != group) {
+    ReleaseHeldTables();  // nothing held open while the user chooses
     askedDate_ = platform::Dialogs().PickServiceDate(Ship.RS, Ship.ShipperParty.Country, Ship.ShipperParty.Province);
     askedGroup_ = group;
   }
@@ -167,6 +169,9 @@ void TMailList::PrintShipment() {
   const int32_t copies =
       s.CARRIER == 0 && SystemSettings ? SystemSettings->Int("Printer Setup", "Invoice Copies") : 0;
   TOrderCompletionSteps &steps = OrderCompletionSteps();
+  // The printing libraries read the tables themselves and may ask the user:
+  // nothing of ours is held open meanwhile.
+  ReleaseHeldTables();
   steps.Print(LabelPrintRequest(s, printInvoice, copies));
   if (WantsShipReceipt(s)) steps.Print(ShipReceiptRequest(s));
 }

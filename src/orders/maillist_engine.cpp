@@ -2,6 +2,7 @@
 // mapping file, or ODBC table through a mapping file) and the record loop.
 #include "orders/maillist.h"
 
+#include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/maillist_map.h"
@@ -13,6 +14,7 @@
 #include "platform/ui_seam.h"
 #include "platform/utility.h"
 #include "platform/xbase/dbf_file.h"
+#include "platform/xbase/table_access.h"
 
 namespace {
 
@@ -188,6 +190,8 @@ void TMailList::ProcessRecords(int Mode) {
 }
 
 void TMailList::HandleRecord(int Mode, bool IsMLS) {
+  TCatalogueScope catalogue;  // the record's questions to the service catalogue, answered once each
+  TableHold tables;           // its tables opened once each; all closed again when the record is done
   if (Mode == 1) {
     const std::string first = ReadField();
     if (IsMLS && first != "M") return;

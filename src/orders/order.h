@@ -150,8 +150,11 @@ class TOrder {
   int32_t *Processed = nullptr;
   int32_t *Errors = nullptr;
   int32_t *StopRequested = nullptr;
+  // COUNTRY of the rating directory (tag CODE) while an order is under way:
+  // opened by its first lookup (Countries) and closed with the order, so that
+  // nothing stays open between orders.
   DATA4 CountryTable = nullptr;
-  DATA4 BrokerTable = nullptr;
+  DATA4 Countries();
   std::unique_ptr<TNACBShipment> CurrentShipment;
   bool SourceIsODBC = false;
   std::unique_ptr<TODBC> Connection;
@@ -191,7 +194,6 @@ class TOrder {
   bool RecoverOrderInHand();
   bool SeekOrderFile(int64_t offset, int64_t lines);
   void ReportRecordNotTaken(const std::string &what, int64_t line, const std::string &reference);
-  void OpenPassTables();
   void ClosePassTables();
   void ProcessOrderFile();
   void ProcessODBCSource();

@@ -140,7 +140,7 @@ void Description(IC &c, const TFieldValue &v, const TStoreRule &) {
 
 void CountryOfOrigin(IC &c, const TFieldValue &v, const TStoreRule &) {
   c.Line.ctry_org = v.Text;
-  c.Line.CountryName = v.Text.empty() ? std::string() : GetField(c.Order.CountryTable, v.Text, "NAME");
+  c.Line.CountryName = v.Text.empty() ? std::string() : GetField(c.Order.Countries(), v.Text, "NAME");
 }
 
 void NetWeight(IC &c, const TFieldValue &v, const TStoreRule &) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 
+#include "config/service_catalogue.h"
 #include "config/settings.h"
 #include "config/settings_globals.h"
 #include "orders/order.h"
@@ -12,6 +13,7 @@
 #include "platform/crash_point.h"
 #include "platform/host_path.h"
 #include "platform/log.h"
+#include "platform/xbase/table_access.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_loader.h"
 
@@ -74,17 +76,15 @@ void TOrder::ProcessOrders() {
     ProcessOrderFile();
 }
 
-void TOrder::OpenPassTables() {
-  ClosePassTables();
-  if (!SystemSettings) return;
-  CountryTable = mOpen(CodeBaseHandle, SystemSettings->RatingDir + "\\COUNTRY", "CODE");
-  BrokerTable = mOpen(CodeBaseHandle, SystemSettings->DataDir + "\\BROKER", "B_CODE");
+DATA4 TOrder::Countries() {
+  if (!CountryTable && SystemSettings)
+    CountryTable = mOpen(CodeBaseHandle, SystemSettings->RatingDir + "\\COUNTRY", "CODE");
+  return CountryTable;
 }
 
 void TOrder::ClosePassTables() {
   if (CountryTable) d4close(CountryTable);
-  if (BrokerTable) d4close(BrokerTable);
-  CountryTable = BrokerTable = nullptr;
+  CountryTable = nullptr;
 }
 
 void TOrder::StartNewOrder() {
@@ -105,6 +105,8 @@ void LoadDefaultShipment(TShipment &Shipment, DATA4 DefaultTable, const std::str
 
 void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   if (BeforeCompletion) BeforeCompletion(*this);
+  TCatalogueScope catalogue;  // the order's questions to the service catalogue, answered once each
+  TableHold tables;           // its tables opened once each; all closed again when the order is done
   keepOrder_ = false;
   orderEnd_ = end;
   orderLines_ = lines;
@@ -114,6 +116,7 @@ void TOrder::CompleteOrder(int64_t end, int64_t lines) {
   OfferNumbers(inHand_);
   CompleteShipment();  // records the progress as each leg is done
   OfferNumbers({});
+  ClosePassTables();
 }
 
 void TOrder::ProcessOrderFile() {
@@ -135,7 +138,6 @@ void TOrder::ProcessOrderFile() {
     CloseOrderFile();
     return;
   }
-  OpenPassTables();
   keepOrder_ = passBroken_ = false;
   notTaken_ = 0;
 

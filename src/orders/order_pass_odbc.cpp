@@ -114,7 +114,6 @@ void TOrder::ProcessODBCSource() {
   const std::string table1 = TableArgument(Catalog1, Table1);
   if (!Statement->ExecFmt("SELECT * FROM %1t", {}, {table1}, WhereClause)) return;
   if (!Statement->Fetch(kFetchFirst)) return;
-  OpenPassTables();
   do {
     if (Stopped()) break;
     if (Statement->ColumnIndex(ProcessedField) < 0) {

@@ -11,6 +11,7 @@
 #include "orders/tracking_output.h"
 #include "platform/crash_point.h"
 #include "platform/log.h"
+#include "platform/xbase/table_access.h"
 #include "shipments/numbering.h"
 #include "shipments/shipment_loader.h"
 
@@ -44,6 +45,9 @@ bool TOrder::FinishLeg(bool Printed, bool Last) {
 void TOrder::PrintRequest(const TPrintRequest &Request) {
   if (passBroken_) return;
   if (printsAsked_++ < afterSave_.PrintsDone) return;  // made before the pass was killed
+  // The printing libraries read the tables themselves and may ask the user:
+  // nothing of ours is held open meanwhile.
+  ReleaseHeldTables();
   OrderCompletionSteps().Print(Request);
   platform::CrashPoint("print:made");
   afterSave_.PrintsDone = printsAsked_;

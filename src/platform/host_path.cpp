@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/file_stamp.h"
 #include "platform/text_codepage.h"
 
 namespace platform {
@@ -20,6 +22,26 @@ bool Exists(const std::string &path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether entry is name without regard to case. Names of plain letters are
+// compared as they stand; others through the code page's letters.
+bool SameIgnoringCase(std::string_view entry, std::string_view name, const std::string &upperName) {
+  if (IsAscii(name) && IsAscii(entry)) {
+    if (entry.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (UpperAscii(entry[i]) != UpperAscii(name[i])) return false;
+    return true;
+  }
+  return UpperCp1252(entry) == upperName;
+}
+
 // The entry of dir whose name matches name without regard to case; the
 // alphabetically first when several do, so the choice is stable. "" for none.
 std::string FindEntryIgnoringCase(const std::string &dir, const std::string &name) {
@@ -28,7 +50,7 @@ std::string FindEntryIgnoringCase(const std::string &dir, const std::string &nam
   const std::string wanted = UpperCp1252(name);
   std::vector<std::string> found;
   while (dirent *e = ::readdir(d)) {
-    if (UpperCp1252(e->d_name) == wanted) found.emplace_back(e->d_name);
+    if (SameIgnoringCase(e->d_name, name, wanted)) found.emplace_back(e->d_name);
   }
   ::closedir(d);
   if (found.empty()) return {};
@@ -109,20 +131,55 @@ std::string ProgramPath() {
   return std::string(buf.data(), size_t(n));
 }
 
-}  // namespace
+// What a resolved path depends on besides the names that matched exactly: the
+// folders that were listed (a case-blind search, or a name found missing
+// there). A folder's change time moves whenever an entry is added, removed or
+// renamed in it, so unchanged stamps and a path that still exists mean a fresh
+// walk would give the same answer.
+struct FolderStamp {
+  std::string path;
+  bool ok = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+};
 
-std::string ResolveHostPath(std::string_view hostPath) {
-  if (hostPath.empty()) return {};
+FolderStamp StampOf(const std::string &dir) {
+  FolderStamp f;
+  f.path = dir.empty() ? "." : dir;
+  struct stat st;
+  if (::stat(f.path.c_str(), &st) == 0) {
+    f.ok = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.mtime = st.st_mtim;
+  }
+  return f;
+}
+
+bool SameStamp(const FolderStamp &a, const FolderStamp &b) {
+  return a.ok == b.ok && a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+struct Walk {
+  std::string resolved;
+  bool complete = true;  // every component exists
+  std::vector<FolderStamp> listed;
+};
+
+Walk WalkHostPath(std::string_view hostPath) {
+  Walk w;
   const bool absolute = IsSeparator(hostPath.front());
   const bool trailing = hostPath.size() > 1 && IsSeparator(hostPath.back());
   std::string out = absolute ? "/" : "";
-  bool searching = true;  // false once a component is missing: nothing below it exists
   for (const auto &part : Components(hostPath)) {
     std::string next = Join(out, part);
-    if (searching && !Exists(next)) {
+    if (w.complete && !Exists(next)) {  // once a component is missing, nothing below it exists
+      w.listed.push_back(StampOf(out));
       const std::string entry = FindEntryIgnoringCase(out, part);
       if (entry.empty()) {
-        searching = false;
+        w.complete = false;
       } else {
         next = Join(out, entry);
       }
@@ -130,16 +187,92 @@ std::string ResolveHostPath(std::string_view hostPath) {
     out = std::move(next);
   }
   if (trailing && !out.empty() && out.back() != '/') out += '/';
-  return out;
+  w.resolved = std::move(out);
+  return w;
 }
 
-std::string ResolveTablePath(std::string_view hostPath) {
-  if (hostPath.empty() || IsSeparator(hostPath.back())) return ResolveHostPath(hostPath);
+// A walk whose folders changed within the last moments before it could see
+// them change again without their stamps moving: such a walk is not kept.
+bool StampsSettled(const std::vector<FolderStamp> &listed, const timespec &before) {
+  for (const auto &f : listed)
+    if (f.ok && !StampSettled(f.mtime, before)) return false;
+  return true;
+}
+
+// Absolute host paths already resolved. Every routine opens its tables afresh,
+// so the same few paths come back for every order; a hit costs a stat or two
+// in place of a lstat per component and a folder listing per case-blind name.
+class ResolvedPaths {
+ public:
+  // checkFile: a remembered answer naming a file is checked by a stat of
+  // the file; without, the caller's open of it is the check.
+  HostFile Resolve(std::string_view hostPath, bool checkFile) {
+    const std::string key(hostPath);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = paths_.find(key);
+      if (it != paths_.end() && StillHolds(it->second, checkFile)) return {it->second.resolved, it->second.complete};
+    }
+    const timespec before = CoarseNow();
+    Walk w = WalkHostPath(hostPath);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!StampsSettled(w.listed, before)) {
+      paths_.erase(key);
+      return {w.resolved, w.complete};
+    }
+    if (paths_.size() >= kMaxPaths) paths_.clear();
+    const Walk &kept = paths_.insert_or_assign(key, std::move(w)).first->second;
+    return {kept.resolved, kept.complete};
+  }
+
+ private:
+  static constexpr size_t kMaxPaths = 4096;
+
+  static bool StillHolds(const Walk &w, bool checkFile) {
+    for (const auto &f : w.listed)
+      if (!SameStamp(f, StampOf(f.path))) return false;
+    struct stat st;
+    return !w.complete || !checkFile || ::lstat(w.resolved.c_str(), &st) == 0;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Walk> paths_;
+};
+
+ResolvedPaths gResolvedPaths;
+
+}  // namespace
+
+namespace {
+
+HostFile Resolve(std::string_view hostPath, bool checkFile) {
+  if (hostPath.empty()) return {};
+  // A relative path depends on the current folder: walked afresh every time.
+  if (!IsSeparator(hostPath.front())) {
+    Walk w = WalkHostPath(hostPath);
+    return {std::move(w.resolved), w.complete};
+  }
+  return gResolvedPaths.Resolve(hostPath, checkFile);
+}
+
+// The host path of a table: NAME.DBF for a last component without an extension.
+std::string TableHostPath(std::string_view hostPath) {
+  if (hostPath.empty() || IsSeparator(hostPath.back())) return std::string(hostPath);
   size_t nameStart = hostPath.find_last_of("/\\");
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-  if (hostPath.substr(nameStart).find('.') != std::string_view::npos) return ResolveHostPath(hostPath);
-  return ResolveHostPath(std::string(hostPath) + ".DBF");
+  if (hostPath.substr(nameStart).find('.') != std::string_view::npos) return std::string(hostPath);
+  return std::string(hostPath) + ".DBF";
 }
+
+}  // namespace
+
+std::string ResolveHostPath(std::string_view hostPath) { return Resolve(hostPath, true).path; }
+
+std::string ResolveTablePath(std::string_view hostPath) { return ResolveHostPath(TableHostPath(hostPath)); }
+
+HostFile FindHostFile(std::string_view hostPath) { return Resolve(hostPath, false); }
+
+HostFile FindTableFile(std::string_view hostPath) { return FindHostFile(TableHostPath(hostPath)); }
 
 void SetProgramPathFromArgv0(const char *argv0) {
   std::string path;
@@ -178,8 +311,12 @@ std::string ExecutableFileName() {
 
 bool FileExists(std::string_view hostPath) {
   struct stat st;
+  const HostFile file = FindHostFile(hostPath);
+  if (!file.found) return false;
+  if (::stat(file.path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  // Gone since it was found: looked for afresh.
   const std::string path = ResolveHostPath(hostPath);
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DeleteHostFile(std::string_view hostPath) {

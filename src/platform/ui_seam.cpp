@@ -28,6 +28,30 @@ public:
 
 HeadlessUI gHeadless;
 std::atomic<UserInterface *> gInstalled{nullptr};
+std::atomic<void (*)()> gBeforeWaiting{nullptr};
+
+UserInterface &Installed() {
+  UserInterface *ui = gInstalled.load();
+  return ui ? *ui : gHeadless;
+}
+
+// What UI() gives: the installed implementation, with the hook called before
+// a box.
+class WaitingUI final : public UserInterface {
+public:
+  MsgResult MessageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                       MsgButtons buttons) override {
+    if (void (*letGo)() = gBeforeWaiting.load()) letGo();
+    return Installed().MessageBox(text, caption, icon, buttons);
+  }
+  void Notify(std::string_view text, std::string_view caption, MsgIcon icon) override {
+    Installed().Notify(text, caption, icon);
+  }
+  void ProcessEvents() override { Installed().ProcessEvents(); }
+  void SleepMs(int ms) override { Installed().SleepMs(ms); }
+};
+
+WaitingUI gWaiting;
 
 }  // namespace
 
@@ -36,11 +60,10 @@ void UserInterface::Notify(std::string_view text, std::string_view caption, MsgI
       "Notice \"" + std::string(caption) + "\": " + std::string(text));
 }
 
-UserInterface &UI() {
-  UserInterface *ui = gInstalled.load();
-  return ui ? *ui : gHeadless;
-}
+UserInterface &UI() { return gWaiting; }
 
 UserInterface *SetUI(UserInterface *ui) { return gInstalled.exchange(ui); }
+
+void SetBeforeWaiting(void (*letGo)()) { gBeforeWaiting.store(letGo); }
 
 }  // namespace platform

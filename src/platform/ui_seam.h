@@ -30,4 +30,9 @@ UserInterface &UI();
 // Installs ui (not owned); null restores the headless default. Returns the previous one.
 UserInterface *SetUI(UserInterface *ui);
 
+// Called on the asking thread before every box of UI() waits on the user:
+// what is held open for a while is let go first, so that no other program
+// waits on a box for a file of ours. One hook; null for none.
+void SetBeforeWaiting(void (*letGo)());
+
 }  // namespace platform

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "config/service_catalogue.h"
 #include "config/services.h"
 #include "config/services_test_host.h"
+#include "platform/host_path.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -103,6 +107,51 @@ TEST_F(ServicesCatalogueTest, SlotOfServiceCode) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(TServices::SlotOfServiceCodeFor(c.usCodes, c.code), c.slot) << c.code << " us " << c.usCodes;
+}
+
+// One order asks the catalogue the same few questions many times: inside a
+// scope each is read once and answered as without one, so a change of the
+// table is seen from the next order (the end of the outermost scope) on.
+TEST_F(ServicesCatalogueTest, AScopeAnswersEachQuestionOnce) {
+  TempDir copy;
+  std::filesystem::copy(platform::ResolveHostPath(SystemSettings->RatingDir), copy.path(),
+                        std::filesystem::copy_options::recursive);
+  const std::string rating = std::exchange(SystemSettings->RatingDir, copy.path());
+  auto change = [&] {
+    DATA4 codes = mOpen(CodeBaseHandle, copy.path() + "\\SERVICES", "CODES");
+    for (int rc = d4seek(codes, "01"); rc == r4success; rc = d4seekNext(codes, "01"))
+      if (fetch(codes, "dest") != "N") {
+        ASSERT_TRUE(ireplace(codes, "OPTION", 6));
+      }
+    ASSERT_EQ(d4seek(codes, "01"), r4success);
+    ASSERT_EQ(d4tagSelect(codes, "SERVICES"), 0);
+    for (int rc = d4seek(codes, "D 1"); rc == r4success; rc = d4seekNext(codes, "D 1"))
+      if (fetch(codes, "SERVICE") == "Express") {
+        ASSERT_TRUE(replace(codes, "SERVICE", "Express Renamed"));
+      }
+    d4close(codes);
+  };
+  {
+    TCatalogueScope order;
+    EXPECT_EQ(TServices::SlotOfServiceCode("01"), 1);
+    EXPECT_EQ(TServices::SlotOfServiceCodeFor(true, "01"), 2);
+    EXPECT_EQ(Load({}).GetServiceName(1), "Express");
+    EXPECT_EQ(Load({.saturday = true}).GetServiceName(1), "Express Saturday");
+    change();
+    TCatalogueScope leg;  // nested: the same answers
+    EXPECT_EQ(TServices::SlotOfServiceCode("01"), 1);
+    EXPECT_EQ(TServices::SlotOfServiceCodeFor(true, "01"), 2);
+    EXPECT_EQ(Load({}).GetServiceName(1), "Express");
+  }
+  EXPECT_EQ(TServices::SlotOfServiceCode("01"), 6);
+  EXPECT_EQ(Load({}).GetServiceName(1), "Express Renamed");
+  {
+    TCatalogueScope next;
+    EXPECT_EQ(TServices::SlotOfServiceCode("01"), 6);
+    EXPECT_EQ(TServices::SlotOfServiceCodeFor(true, "01"), 2);
+    EXPECT_EQ(Load({.saturday = true}).GetServiceName(1), "Express Saturday");  // another question, read afresh
+  }
+  SystemSettings->RatingDir = rating;
 }
 
 TEST_F(ServicesCatalogueTest, ServiceLevelCodes) {

@@ -204,16 +204,17 @@ class Host:
         """Sets one key of TOLVARIN.INI."""
         set_ini(os.path.join(self.dir, 'TOLVARIN.INI'), section, key, value)
 
-    def start(self, env=None, args=('/a', '/s')):
-        """Starts the program unattended (args) on what the import folder holds; the log goes on across starts."""
+    def start(self, env=None, args=('/a', '/s'), wrapper=()):
+        """Starts the program unattended (args) on what the import folder holds; the log goes on across starts.
+        wrapper: a command that runs the program (strace, say)."""
         env = {'QT_QPA_PLATFORM': 'offscreen', 'XDG_RUNTIME_DIR': os.path.join(self.root, 'run'),
                'ORDERS_LOG': self.log, 'ORDERS_RATING_JOURNAL': self.rating_journal,
                'HOME': self.root, 'PATH': os.environ.get('PATH', '/usr/bin'), **self.env, **(env or {})}
         # The sanitizer build's settings reach the program.
         env.update({k: v for k, v in os.environ.items() if k in ('ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS')})
         with open(os.path.join(self.root, 'program.out'), 'a') as out:
-            self.proc = subprocess.Popen([os.path.join(self.dir, 'orderproc')] + list(args), env=env, stdout=out,
-                                         stderr=subprocess.STDOUT)
+            self.proc = subprocess.Popen([*wrapper, os.path.join(self.dir, 'orderproc'), *args], env=env,
+                                         stdout=out, stderr=subprocess.STDOUT)
         return self.proc
 
     def wait_done(self, timeout=600):

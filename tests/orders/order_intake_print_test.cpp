@@ -4,9 +4,11 @@
 // for the same shipment) and one tracking-output line per package.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -175,6 +177,55 @@ TEST_F(PrintedIntake, AReturnPairKilledBetweenItsLegsSavesEachLegOnce) {
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, tracked);  // one line per printed package, as without the kill
   }
+}
+
+// The tables of the installation another program cannot take for itself now,
+// as it would: an exclusive flock, and no byte of the file locked.
+std::string TablesNotFree(const std::string &dir) {
+  std::string busy;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string ext = entry.path().extension().string();
+    for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (ext != ".DBF" && ext != ".CDX" && ext != ".FPT") continue;
+    const int fd = ::open(entry.path().c_str(), O_RDWR);
+    struct flock any {};
+    any.l_type = F_WRLCK;
+    any.l_whence = SEEK_SET;
+    const bool free =
+        fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_OFD_GETLK, &any) == 0 && any.l_type == F_UNLCK;
+    if (!free) busy += " " + entry.path().lexically_relative(dir).string();
+    if (fd >= 0) ::close(fd);
+  }
+  return busy;
+}
+
+// A running pass holds no table between two orders, nor while other programs
+// print: the host can open any of them exclusively then.
+TEST_F(PrintedIntake, AnotherProgramCanTakeAnyTableForItselfBetweenTwoOrders) {
+  journal_ = dir_ + "/print-journal.txt";
+  const std::vector<std::string> refs = {"ORD-A", "ORD-B", "ORD-C"};
+  WriteOrders(refs);
+  std::vector<std::string> busy;
+  int looks = 0;
+  auto look = [&](const std::string &when) {
+    ++looks;
+    const std::string tables = xbtest::InChild([&] { return TablesNotFree(dir_); });
+    if (!tables.empty()) busy.push_back(when + ":" + tables);
+  };
+  const auto print = OrderCompletionSteps().Print;
+  OrderCompletionSteps().Print = [&](const TPrintRequest &r) {
+    look("printing shipment " + std::to_string(r.ShipmentId));
+    print(r);
+  };
+  auto order = Engine();
+  ASSERT_NE(order, nullptr);
+  order->BeforeCompletion = [&](TOrder &o) { look("before " + o.CurrentShipment->reference0); };
+  order->ProcessOrders();
+  look("after the pass");
+  EXPECT_EQ(busy, std::vector<std::string>{});
+  EXPECT_EQ(looks, 3 + 2 * 3 + 1);  // before each order, its labels and receipt, the end
+  const intaketest::LiveRows live = Live();
+  for (const std::string &ref : refs) EXPECT_EQ(Saved(live, ref), 1) << ref;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/host_path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/temp_dir.h"
 
@@ -53,6 +56,81 @@ TEST(HostPath, ResolutionRules) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.table ? ResolveTablePath(c.host) : ResolveHostPath(c.host), c.expected);
   }
+}
+
+// Folders stamped well in the past, so that a remembered answer is kept and
+// only a change to the folder can make it wrong.
+void Age(const std::string &dir) {
+  const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
+}
+
+TEST(HostPath, RememberedAnswersFollowChangesToTheFolders) {
+  TempDir root;
+  const std::string r = root.path();
+  root.Write("Data/EXACT.INI", "x");
+  root.Write("Data/Other.txt", "x");
+  struct {
+    const char *what;
+    std::string host;
+    std::function<void()> change;
+    std::string before, after;
+  } cases[] = {
+      {"a missing table appears in another case", r + "\\data\\customer",
+       [&] { root.Write("Data/CUSTOMER.DBF", "x"); }, r + "/Data/customer.DBF", r + "/Data/CUSTOMER.DBF"},
+      {"the exact spelling appears beside a case match", r + "\\Data\\Exact.ini",
+       [&] { root.Write("Data/Exact.ini", "y"); }, r + "/Data/EXACT.INI", r + "/Data/Exact.ini"},
+      {"a case match is removed", r + "\\DATA\\other.TXT",
+       [&] { std::filesystem::remove(r + "/Data/Other.txt"); }, r + "/Data/Other.txt", r + "/Data/other.TXT"},
+      {"an exact file is replaced by another case", r + "\\Data\\Other.txt",
+       [&] { std::filesystem::rename(r + "/Data/Other.txt", r + "/Data/OTHER.TXT"); }, r + "/Data/Other.txt",
+       r + "/Data/OTHER.TXT"},
+      {"a folder is renamed", r + "\\data\\x.dbf",
+       [&] { std::filesystem::rename(r + "/Data", r + "/DATA"); }, r + "/Data/x.dbf", r + "/DATA/x.dbf"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!std::filesystem::exists(r + "/Data")) std::filesystem::rename(r + "/DATA", r + "/Data");
+    if (!std::filesystem::exists(r + "/Data/Other.txt")) root.Write("Data/Other.txt", "x");
+    std::filesystem::remove(r + "/Data/OTHER.TXT");
+    Age(r);
+    Age(r + "/Data");
+    const bool table = c.host.substr(c.host.rfind('\\')).find('.') == std::string::npos;
+    const auto resolve = [&] { return table ? ResolveTablePath(c.host) : ResolveHostPath(c.host); };
+    EXPECT_EQ(resolve(), c.before);
+    EXPECT_EQ(resolve(), c.before);  // remembered
+    c.change();
+    EXPECT_EQ(resolve(), c.after);
+  }
+}
+
+// A caller that opens the file at once makes the last check itself: when its
+// open finds nothing, the checked resolution walks afresh.
+TEST(HostPath, AFileToOpenIsCheckedByTheOpen) {
+  TempDir root;
+  const std::string r = root.path();
+  root.Write("Data/TABLE.DBF", "x");
+  Age(r);
+  Age(r + "/Data");
+  const HostFile first = FindTableFile(r + "\\data\\table");
+  EXPECT_EQ(first.path, r + "/Data/TABLE.DBF");
+  EXPECT_TRUE(first.found);
+  const HostFile missing = FindHostFile(r + "\\data\\table.cdx");
+  EXPECT_EQ(missing.path, r + "/Data/table.cdx");
+  EXPECT_FALSE(missing.found);
+
+  // Replaced by another spelling (a rename within the folder moves its stamp).
+  std::filesystem::rename(r + "/Data/TABLE.DBF", r + "/Data/table.dbf");
+  EXPECT_EQ(FindTableFile(r + "\\data\\table").path, r + "/Data/table.dbf");
+  // Removed from a folder reached by exact names alone: the remembered answer
+  // stands until the open finds nothing, then the checked one is fresh.
+  root.Write("Exact/FILE.TXT", "x");
+  Age(r + "/Exact");
+  EXPECT_TRUE(FindHostFile(r + "/Exact/FILE.TXT").found);
+  std::filesystem::remove(r + "/Exact/FILE.TXT");
+  EXPECT_TRUE(FindHostFile(r + "/Exact/FILE.TXT").found);
+  EXPECT_EQ(ResolveHostPath(r + "/Exact/FILE.TXT"), r + "/Exact/FILE.TXT");
+  EXPECT_FALSE(FindHostFile(r + "/Exact/FILE.TXT").found);
 }
 
 TEST(HostPath, RelativePathsResolveFromTheCurrentFolder) {

@@ -1,12 +1,13 @@
 // Where index journals appear in the host's folders: only beside an index
-// that is being changed, from its first change until its last user closes
-// it; never beside an index that is only read.
+// that has been changed, from its first change on (kept for the next, holding
+// nothing to apply); never beside an index that is only read.
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine_test_support.h"
+#include "platform/xbase/cdx_journal.h"
 #include "support/host_fixture.h"
 
 namespace {
@@ -57,10 +58,21 @@ TEST(JournalFiles, OnlyBesideAnIndexThatIsBeingChanged) {
   ASSERT_EQ(d4unlock(shipments), 0) << code4lastError(db);
   EXPECT_EQ(FilesEndingWith(host, "-journal"), std::vector<std::string>{"SHIPMENT.CDX-journal"});
   for (DATA4 t : open) d4close(t);
-  EXPECT_EQ(FilesEndingWith(host, "-journal"), std::vector<std::string>{"SHIPMENT.CDX-journal"})
-      << "removed while a user still has it";
   d4close(shipments);
-  EXPECT_EQ(FilesEndingWith(host, "-journal"), std::vector<std::string>{}) << "left after its last user";
+  EXPECT_EQ(FilesEndingWith(host, "-journal"), std::vector<std::string>{"SHIPMENT.CDX-journal"})
+      << "kept for the next change";
+  EXPECT_FALSE(xbase::cdx::Journal(host + "/SHIPMENT.CDX").HasValid()) << "a closed change left to apply";
+
+  // The next change takes it again; an index only read still makes none.
+  shipments = mOpen(db, host + "/SHIPMENT", nullptr);
+  ASSERT_EQ(d4appendBlank(shipments), r4success) << code4lastError(db);
+  ASSERT_TRUE(ireplace(shipments, "SHIPMENTID", 990002));
+  d4close(shipments);
+  EXPECT_EQ(FilesEndingWith(host, "-journal"), std::vector<std::string>{"SHIPMENT.CDX-journal"});
+  DATA4 found = mOpen(db, host + "/SHIPMENT", "SHIPMENTID");
+  EXPECT_EQ(d4seekDouble(found, 990002), r4success);
+  EXPECT_EQ(d4seekDouble(found, 990001), r4success);
+  d4close(found);
   CloseData(db);
 }
 

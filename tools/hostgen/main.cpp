@@ -135,6 +135,9 @@ int Build(const fs::path &from, const fs::path &to) {
     return 1;
   }
   fs::create_directories(to, ec);
+  // A new installation: a killed build is made again, so its indexes need no
+  // journal, and none is left beside its tables.
+  xbase::SetIndexJournal(false);
   for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), from);

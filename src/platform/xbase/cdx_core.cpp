@@ -107,6 +107,7 @@ bool Core::ReadTagHeader(const std::string &name, uint32_t off, TagState &t, std
 }
 
 bool Core::Load(std::string &err) {
+  verified = false;
   const std::string where = "index " + pager.Path() + ": ";
   if (!pager.StatSize(err)) return false;
   if (pager.FileSize() < kHeaderSize + kPageSize) {
@@ -292,6 +293,7 @@ void Core::GatherRightEdge(TreeRoot &root, size_t smallChange) {
 
 bool Core::Flush(std::string &err, bool repair) {
   if (pager.ReadOnly() || (!changed && !pager.HasDirty())) return true;
+  verified = false;
   const size_t smallChange = 8 * (tags.size() + 1);
   for (auto &t : tags)
     if (!t->gone) GatherRightEdge(t->tree, smallChange);
@@ -338,6 +340,16 @@ bool Core::Recover(std::string &err) {
   if (verdict == Verdict::None) return true;
   changed = reload = false;
   return Load(err);
+}
+
+bool Core::StillCurrent(const ChangeTime &now) {
+  unsigned char h[12];
+  std::string err;
+  const bool same = verified && now == verifiedTime && pager.FileSize() == knownSize_ &&
+                    pager.ReadAt(0, h, sizeof h, err) && Get32(h) == knownRoot_ && Get32(h + 4) == knownFree_ &&
+                    Get32BE(h + 8) == counter_;
+  if (!same) pager.Drop();
+  return same;
 }
 
 bool Core::Refresh(bool statSize, std::string &err) {

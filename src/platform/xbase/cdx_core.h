@@ -10,6 +10,7 @@
 #include "platform/xbase/cdx_index.h"
 #include "platform/xbase/cdx_pager.h"
 #include "platform/xbase/cdx_tree.h"
+#include "platform/xbase/xb_io.h"
 
 namespace xbase::cdx {
 
@@ -44,6 +45,20 @@ public:
   // A change since the last look may be a killed writer's half: then it fails
   // with hot set, and the caller recovers under the write lock.
   bool Refresh(bool statSize, std::string &err);
+  // The file's change time at a moment when what is cached was the file's
+  // (before a load, or after a change of ours under the write lock); not
+  // verified from a load or a change on until it is set.
+  bool verified = false;
+  ChangeTime verifiedTime;
+  // For a core kept from an earlier open (cdx_shelf.h), the file's change
+  // time now given: whether the file is still as this core last saw it, by
+  // that time, its header (root, free chain, change counter: the first bytes
+  // any change writes) and its length. Read without the lock; false forgets
+  // the cache, for a load afresh.
+  bool StillCurrent(const ChangeTime &now);
+  // Nothing of a change left in memory and nothing to look at again: what is
+  // cached is the file as it was under the last lock.
+  bool Settled() const { return !changed && !hot && !reload && !unchecked && !pager.HasDirty() && !pager.Stale(); }
   // Rolls back a valid journal (or finds it stale) and reloads. Under the write lock.
   bool Recover(std::string &err);
   // The pages of the tags named are put back on the free chain with every

@@ -1,8 +1,14 @@
 // CdxFile: the public face of an open compound index.
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
+#include "platform/file_stamp.h"
 #include "platform/xbase/cdx_core.h"
 #include "platform/xbase/cdx_index.h"
+#include "platform/xbase/cdx_shelf.h"
+#include "platform/xbase/xb_io.h"
 #include "platform/xbase/xb_lock.h"
 
 namespace xbase {
@@ -13,12 +19,26 @@ using cdx::TagState;
 using cdx::Tree;
 using cdx::Verdict;
 
+// What is cached stands for the file while its change time stays the
+// same: only when that time was already old when read (a time of this
+// very tick could come again with a change, or with a file made anew under
+// the same inode).
+void Verify(Core &core, const ChangeTime &changed, const timespec &before) {
+  core.verified = platform::StampSettled({static_cast<time_t>(changed.sec), static_cast<long>(changed.nsec)}, before);
+  core.verifiedTime = changed;
+}
+
 class CdxFileImpl final : public CdxFile {
 public:
-  explicit CdxFileImpl(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  CdxFileImpl(std::shared_ptr<Core> core, const cdx::FileId &id) : core_(std::move(core)), id_(id) {}
   ~CdxFileImpl() override {
     std::string ignored;
     core_->Flush(ignored);  // callers flush under their lock; this only saves a forgotten batch
+    // Kept for the next open of the file when nothing else holds it (a cursor).
+    if (id_.ino != 0 && core_.use_count() == 1 && core_->Settled()) {
+      core_->pager.CloseFile();
+      cdx::Shelve(id_, std::move(core_));
+    }
   }
 
   std::vector<CdxTagInfo> Tags() const override {
@@ -72,7 +92,19 @@ public:
     return t ? cdx::MakeCursor(core_, t) : nullptr;
   }
 
-  bool Flush(std::string &err) override { return core_->Flush(err); }
+  bool Flush(std::string &err) override {
+    if (!core_->Flush(err)) return false;
+    // Under the write lock (the caller's) the file is now as cached: its
+    // change time says so at the next open.
+    cdx::FileId id;
+    uint64_t length = 0;
+    ChangeTime changed;
+    const timespec before = platform::CoarseNow();
+    if (!core_->verified && FileIdentity(core_->pager.Fd(), id.dev, id.ino, length, &changed) &&
+        length == core_->pager.FileSize())
+      Verify(*core_, changed, before);
+    return true;
+  }
   void Abandon() override { core_->Abandon(); }
   bool PrepareChange(std::string &err) override { return core_->pager.PrepareChange(err); }
   bool StaleJournal() const override { return core_->pager.Stale(); }
@@ -124,6 +156,7 @@ private:
   }
 
   std::shared_ptr<Core> core_;
+  cdx::FileId id_;  // of the file opened; none for a file made here
 };
 
 // At open the file is read under the index's shared lock when that is free
@@ -157,16 +190,40 @@ bool LoadAtOpen(Core &core, std::string &err) {
 
 }  // namespace
 
+// A core kept from an earlier open of the file goes on with its cache while
+// the file's header says nobody wrote it since (cdx_shelf.h); else it is
+// read afresh.
 std::unique_ptr<CdxFile> CdxFile::Open(const std::string &path, bool readOnly, std::string &err) {
-  auto core = std::make_shared<Core>();
-  if (!core->pager.OpenFile(path, readOnly, false, err) || !LoadAtOpen(*core, err)) return nullptr;
-  return std::make_unique<CdxFileImpl>(std::move(core));
+  int fd = -1;
+  if (!cdx::OpenIndexFile(path, readOnly, false, fd, err)) return nullptr;
+  cdx::FileId id;
+  uint64_t length = 0;
+  ChangeTime changed;
+  const timespec before = platform::CoarseNow();
+  if (!FileIdentity(fd, id.dev, id.ino, length, &changed)) {
+    err = "cannot read the status of index " + path + ": " + SystemReason(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<Core> core = cdx::Unshelve(id);
+  if (core) {
+    core->pager.AttachFile(fd, path, readOnly, length);
+    if (core->StillCurrent(changed)) return std::make_unique<CdxFileImpl>(std::move(core), id);
+    // Nothing of a core that no longer stands for the file is taken on.
+    fd = core->pager.DetachFile();
+  }
+  core = std::make_shared<Core>();
+  core->pager.AttachFile(fd, path, readOnly, length);
+  if (!LoadAtOpen(*core, err)) return nullptr;
+  // Read after the time was taken: what is cached is at least as new.
+  Verify(*core, changed, before);
+  return std::make_unique<CdxFileImpl>(std::move(core), id);
 }
 
 std::unique_ptr<CdxFile> CdxFile::Create(const std::string &path, std::string &err) {
   auto core = std::make_shared<Core>();
   if (!core->pager.OpenFile(path, false, true, err) || !core->Format(err)) return nullptr;
-  return std::make_unique<CdxFileImpl>(std::move(core));
+  return std::make_unique<CdxFileImpl>(std::move(core), cdx::FileId{});
 }
 
 }  // namespace xbase

@@ -97,10 +97,14 @@ uint64_t PageChecksum(const unsigned char *page) { return Checksum(page, 512); }
 void SetJournalEnabled(bool on) { gEnabled = on; }
 bool JournalEnabled() { return gEnabled; }
 
+// A kept journal longer than this (the images of a large change) is cut
+// back by its last user.
+constexpr off_t kKeptBytes = 64 * 1024;
+
 bool Journal::Prepare(std::string &err) {
   if (fd_ >= 0) return true;
-  // The last user may remove the file between our open and our lock: then
-  // the file named so is a new one, or none.
+  // Somebody may remove the file between our open and our lock: then the
+  // file named so is a new one, or none.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -218,13 +222,13 @@ bool Journal::HasValid() {
 
 void Journal::Close() {
   if (fd_ < 0) return;
-  // Alone on it (no other shared lock), and it holds no killed change: the
-  // file named so is still ours (nobody removes it while we hold a lock).
-  struct stat mine {}, named {};
+  // Alone on it (no other shared lock) and it holds no killed change: the
+  // images of a large change need not stay on disk.
+  struct stat mine {};
   JournalRecord r;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-      mine.st_ino == named.st_ino && mine.st_dev == named.st_dev && !ReadFrom(fd_, r))
-    ::unlink(path_.c_str());
+  if (::fstat(fd_, &mine) == 0 && mine.st_size > kKeptBytes && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 &&
+      !ReadFrom(fd_, r))
+    (void)!::ftruncate(fd_, 0);
   ::close(fd_);
   fd_ = -1;
 }

@@ -20,10 +20,12 @@
 // inside the check leaves the check still to do.
 //
 // The file is made by a handle's first change (Prepare), never by a handle
-// that only reads, and removed by the last user that closes it (Close):
-// every process that holds it open for writing holds a shared flock on it,
-// and it is removed only under an exclusive flock while it is not valid. A
-// handle that only reads opens it for each look and closes it again.
+// that only reads, and then kept for the index's next change: made and
+// removed at every save, it would change the folder each time, and every
+// case-blind name asked in that folder would have to be searched again. Every
+// process that holds it open for writing holds a shared flock on it; the last
+// user to close it (under an exclusive flock) cuts back a large one. A handle
+// that only reads opens it for each look and closes it again.
 //
 // Layout (version 2): a 48-byte header (magic, version, page count, original
 // length, checksum, final length, count of added pages, flags), then per page

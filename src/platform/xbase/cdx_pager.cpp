@@ -38,23 +38,51 @@ Pager::~Pager() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::string &err) {
-  path_ = path;
-  readOnly_ = readOnly;
-  journal_ = std::make_unique<Journal>(path);
+bool OpenIndexFile(const std::string &path, bool &readOnly, bool create, int &fd, std::string &err) {
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-  fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0 && !readOnly && !create && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    readOnly_ = true;
+  fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0 && !readOnly && !create && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly = true;
   }
-  if (fd_ < 0) {
+  if (fd < 0) {
     err = "cannot open index " + path + ": " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+bool Pager::OpenFile(const std::string &path, bool readOnly, bool create, std::string &err) {
+  int fd = -1;
+  if (!OpenIndexFile(path, readOnly, create, fd, err)) return false;
+  AttachFile(fd, path, readOnly, 0);
+  if (!StatSize(err)) return false;
   // A journal of an earlier file of this name must never be rolled into this one.
-  if (create && !journal_->Discard(err)) return false;
-  return StatSize(err);
+  return !create || journal_->Discard(err);
+}
+
+void Pager::AttachFile(int fd, const std::string &path, bool readOnly, uint64_t length) {
+  fd_ = fd;
+  path_ = path;
+  readOnly_ = readOnly;
+  journal_ = std::make_unique<Journal>(path);
+  size_ = length;
+  lengthFresh_ = !HasDirty();
+  freshLength_ = length;
+}
+
+int Pager::DetachFile() {
+  const int fd = fd_;
+  fd_ = -1;
+  CloseFile();
+  return fd;
+}
+
+void Pager::CloseFile() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  journal_.reset();
+  lengthFresh_ = false;
 }
 
 bool Pager::StatSize(std::string &err) {

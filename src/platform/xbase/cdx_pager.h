@@ -88,6 +88,10 @@ private:
   std::unique_ptr<Slot[]> slots_;
 };
 
+// Opens an index file for reading and writing, or for reading alone when
+// readOnly or when writing is refused (readOnly then set). create: made empty.
+bool OpenIndexFile(const std::string &path, bool &readOnly, bool create, int &fd, std::string &err);
+
 class Pager {
 public:
   Pager() = default;
@@ -96,6 +100,14 @@ public:
   ~Pager();
 
   bool OpenFile(const std::string &path, bool readOnly, bool create, std::string &err);
+  // Takes an index file opened by the caller (OpenIndexFile) whose length is
+  // known, so that a core kept from an earlier open goes on with its cache.
+  void AttachFile(int fd, const std::string &path, bool readOnly, uint64_t length);
+  // Closes the file and its journal; the cache stays (nothing may be dirty).
+  void CloseFile();
+  // Hands the attached file back, still open, and forgets it.
+  int DetachFile();
+  size_t CachedBytes() const { return cache_.Bytes(); }
   int Fd() const { return fd_; }
   bool ReadOnly() const { return readOnly_; }
   const std::string &Path() const { return path_; }

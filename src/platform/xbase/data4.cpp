@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -45,23 +46,32 @@ void DropPending(Data4 *d) {
   gPendingCount = gPending.size();
 }
 
+// The table a host path names. A remembered path is opened as it is; when
+// that finds no file, the path is looked for afresh and opened once more.
+std::unique_ptr<DbfFile> OpenTableFile(const std::string &hostPath, std::string &err) {
+  const platform::HostFile file = platform::FindTableFile(hostPath);
+  int openErrno = 0;
+  auto dbf = DbfFile::Open(file.path, err, &openErrno);
+  if (dbf || !file.found || (openErrno != ENOENT && openErrno != ENOTDIR)) return dbf;
+  err.clear();
+  return DbfFile::Open(ResolveTableFile(hostPath), err);
+}
+
 }  // namespace
 
 std::unique_ptr<Data4> Data4::Open(const std::string &hostPath, std::shared_ptr<EngineSettings> settings,
                                    std::string &err) {
-  const std::string path = ResolveTableFile(hostPath);
   std::unique_ptr<Data4> d(new Data4);
   d->settings_ = std::move(settings);
-  d->dbf_ = DbfFile::Open(path, err);
+  d->dbf_ = OpenTableFile(hostPath, err);
   if (!d->dbf_) return nullptr;
-  struct stat st {};
-  if (fstat(d->dbf_->Fd(), &st) == 0) {
-    d->fileDev_ = static_cast<uint64_t>(st.st_dev);
-    d->fileIno_ = static_cast<uint64_t>(st.st_ino);
-  }
+  const std::string &path = d->dbf_->Path();
+  d->fileDev_ = d->dbf_->Dev();
+  d->fileIno_ = d->dbf_->Ino();
   d->window_ = RecordWindow(d->fileDev_, d->fileIno_);
-  const std::string cdxPath = SiblingPath(path, "CDX");
-  if (FileExistsAt(cdxPath)) {
+  const platform::HostFile cdx = SiblingFile(path, "CDX");
+  const std::string &cdxPath = cdx.path;
+  if (cdx.found) {
     d->cdx_ = CdxFile::Open(cdxPath, d->dbf_->ReadOnly(), err);
     if (!d->cdx_) {
       err = cdxPath + ": " + err;
@@ -91,18 +101,29 @@ Data4::~Data4() {
   cdx_.reset();
 }
 
+bool Data4::ReadyToKeep() {
+  if (pending_ || !UnlockAll()) return false;
+  cursor_.reset();
+  selected_ = -1;
+  NoRecord();
+  window_.Drop();
+  fromWindow_ = false;
+  topAsked_ = false;
+  return true;
+}
+
 bool Data4::LoadTags(std::string &err) {
   for (const CdxTagInfo &info : cdx_->Tags()) {
     TagState t;
     t.info = info;
-    t.key = Expr::Compile(info.keyExpr, dbf_->Fields(), dbf_->CodePage(), err);
+    t.key = dbf_->Layout().Compiled(info.keyExpr, err);
     if (!t.key) {
       err = "tag " + info.name + ": " + err;
       return false;
     }
     t.info.keyType = KeyTypeOf(t.key->Type());
     if (!info.forExpr.empty()) {
-      t.filter = Expr::Compile(info.forExpr, dbf_->Fields(), dbf_->CodePage(), err);
+      t.filter = dbf_->Layout().Compiled(info.forExpr, err);
       if (!t.filter || t.filter->Type() != VType::L) {
         err = "tag " + info.name + ": FOR " + (t.filter ? "is not a logical expression" : err);
         return false;
@@ -123,6 +144,7 @@ int Data4::FindTag(std::string_view name) const {
 
 bool Data4::SelectTag(int index) {
   if (index < -1 || index >= static_cast<int>(tags_.size())) return false;
+  Settle();
   selected_ = index;
   cursor_.reset();
   window_.Drop();
@@ -132,7 +154,7 @@ bool Data4::SelectTag(int index) {
       selected_ = -1;
       return false;
     }
-    if (recno_ != 0) KeyFor(tags_[index], rec_, recno_, curKey_, true);
+    keyStale_ = true;
   }
   return true;
 }
@@ -140,6 +162,7 @@ bool Data4::SelectTag(int index) {
 void Data4::NoRecord() {
   recno_ = 0;
   curKey_.clear();
+  keyStale_ = false;
 }
 
 bool Data4::Load(uint32_t recno) {
@@ -251,11 +274,13 @@ int Data4::FromCursor(int r) {
     return r4eof;
   }
   curKey_ = cursor_->Key();
+  keyStale_ = false;
   if (!Load(cursor_->Recno())) return r4eof;
   return r;
 }
 
 int Data4::Top() {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (selected_ < 0) {
@@ -272,6 +297,7 @@ int Data4::Top() {
 }
 
 int Data4::Bottom() {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (selected_ < 0) {
@@ -289,27 +315,30 @@ int Data4::Bottom() {
 }
 
 int Data4::Go(uint32_t recno) {
+  topAsked_ = false;
   Leave();
   window_.Drop();
   if (recno < 1 || recno > dbf_->RecordCount() || !Load(recno)) {
     NoRecord();
     return r4eof;
   }
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  keyStale_ = true;
   return r4success;
 }
 
 // Puts the cursor back on the current record's entry. 0 on it; 1 on the entry
 // that follows where it was (it left the tag); 3 when none follows.
 int Data4::Reposition() {
-  if (cursor_->SeekEntry(curKey_, recno_) == 0) return 0;
-  int r = cursor_->Seek(curKey_);
-  while (r != r4eof && cursor_->Valid() && cursor_->Key() == curKey_ && cursor_->Recno() < recno_)
+  const std::string &key = Key();
+  if (cursor_->SeekEntry(key, recno_) == 0) return 0;
+  int r = cursor_->Seek(key);
+  while (r != r4eof && cursor_->Valid() && cursor_->Key() == key && cursor_->Recno() < recno_)
     r = cursor_->Next();
   return r == r4eof || !cursor_->Valid() ? 3 : 1;
 }
 
 int Data4::Skip(long count) {
+  Settle();
   Leave();
   if (count == 0) return recno_ != 0 && Load(recno_) ? r4success : r4eof;
   if (selected_ < 0) {
@@ -401,6 +430,7 @@ bool Data4::SeekKeyOfNumber(double value, std::string &key) const {
 }
 
 int Data4::Seek(const std::string &key, bool longer) {
+  topAsked_ = false;
   Leave();
   if (selected_ < 0) {
     SetError("seek without a selected tag");
@@ -427,8 +457,9 @@ int Data4::Seek(const std::string &key, bool longer) {
 }
 
 int Data4::SeekNext(const std::string &key, bool longer) {
+  Settle();
   Leave();
-  if (selected_ < 0 || recno_ == 0 || longer || curKey_ != key) return Seek(key, longer);
+  if (selected_ < 0 || recno_ == 0 || longer || Key() != key) return Seek(key, longer);
   if (!ReadLockIndex()) {
     NoRecord();
     return r4eof;
@@ -438,10 +469,11 @@ int Data4::SeekNext(const std::string &key, bool longer) {
   r = FromCursor(r);
   UnlockIndex();
   if (r == r4eof) return r4eof;
-  return curKey_ == key ? r4success : r4after;
+  return Key() == key ? r4success : r4after;
 }
 
 bool Data4::StepInTag() {
+  Settle();
   Leave();
   if (selected_ < 0 || recno_ == 0) return false;
   if (!ReadLockIndex()) return false;
@@ -473,7 +505,7 @@ bool Data4::Writable(std::string &err) const {
   return true;
 }
 
-bool Data4::Stage(const std::string &changed, std::string &err) {
+bool Data4::Stage(std::string &err) {
   if (!Writable(err)) return false;
   if (!pending_) {
     stored_ = rec_;
@@ -481,9 +513,15 @@ bool Data4::Stage(const std::string &changed, std::string &err) {
     pending_ = true;
     AddPending(this, fileDev_, fileIno_);
   }
-  rec_ = changed;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
   return true;
+}
+
+const std::string &Data4::Key() {
+  if (keyStale_) {
+    keyStale_ = false;
+    if (selected_ >= 0 && recno_ != 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  }
+  return curKey_;
 }
 
 // A record is written as the other programs write it: under its own lock
@@ -510,7 +548,7 @@ bool Data4::FlushRecord(std::string &err) {
     err = dbf_->Path() + ": record " + std::to_string(recno_) + " not written: " + why;
     rec_ = stored_;
     if (appended) TakeBackAppend();
-    if (recno_ != 0 && selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    keyStale_ = true;
     ReleaseAppendLock();
     return false;
   };
@@ -726,9 +764,10 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
   if (!ok || n != next) ReleaseAppendLock();
   if (!ok) return false;
   CrashPoint("append:reserved");
+  topAsked_ = false;  // the new record takes the place of the first
   recno_ = n;
   rec_ = blank;
-  if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+  keyStale_ = true;
   stored_ = reserved;
   indexed_ = !cdx_ || tags_.empty();
   pending_ = true;
@@ -737,6 +776,7 @@ bool Data4::AppendBlank(std::string &err, bool *busy) {
 }
 
 int Data4::Lock(uint32_t recno) {
+  Settle();
   Leave();
   window_.Drop();  // what is read under a lock is read fresh
   if (locks_.count(recno)) return r4success;
@@ -754,7 +794,7 @@ int Data4::Lock(uint32_t recno) {
   locks_[recno] = at;
   if (recno == recno_ && recno_ != 0) {
     if (!Load(recno_)) return r4success;  // the lock holds; the move that follows reports the record
-    if (selected_ >= 0) KeyFor(tags_[selected_], rec_, recno_, curKey_, true);
+    keyStale_ = true;
   }
   return r4success;
 }

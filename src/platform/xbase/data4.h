@@ -41,8 +41,8 @@ public:
 
 struct TagState {
   CdxTagInfo info;
-  std::unique_ptr<Expr> key;
-  std::unique_ptr<Expr> filter;  // null without FOR
+  std::shared_ptr<const Expr> key;  // compiled once per layout (TableLayout::Compiled)
+  std::shared_ptr<const Expr> filter;  // null without FOR
 };
 
 class Data4 {
@@ -58,8 +58,27 @@ public:
   bool SelectTag(int index);                 // -1: record order
   int SelectedTag() const { return selected_; }
 
-  uint32_t Recno() const { return recno_; }
-  const std::string &Record() const { return rec_; }
+  // The path mOpen was given within a hold, by which the hold finds the
+  // table again; empty otherwise.
+  const std::string &OpenedAs() const { return openedAs_; }
+  void SetOpenedAs(std::string_view path) { openedAs_.assign(path); }
+  // Before a table is kept open for its next open (a hold, table_access.h):
+  // its record locks freed and nothing current, as a table just opened with
+  // no tag selected. False when it cannot be kept (a change not written).
+  bool ReadyToKeep();
+
+  // mOpen's first record. Found by the first call that needs a current
+  // record; a seek, top, bottom, go or append made first takes its place.
+  void TopWhenAsked() { topAsked_ = true; }
+
+  uint32_t Recno() {
+    Settle();
+    return recno_;
+  }
+  const std::string &Record() {
+    Settle();
+    return rec_;
+  }
 
   // Moves; the results of d4seek & co.
   int Top();
@@ -71,16 +90,21 @@ public:
   // The selected tag's key of a caller's seek value (text or number).
   bool SeekKeyOfText(std::string_view utf8, std::string &key, bool &longer) const;
   bool SeekKeyOfNumber(double value, std::string &key) const;
-  const std::string &CurrentKey() const { return curKey_; }
+  const std::string &CurrentKey() {
+    Settle();
+    return Key();
+  }
   bool StepInTag();  // moves to the next entry of the selected tag; false at the end
 
-  // Changes the current record through edit. The change stays in the record
+  // Changes the current record through edit, which changes the record it is
+  // given only when it answers true. The change stays in the record
   // buffer (this handle reads it at once) and reaches the table and every tag
   // when the record is left: any move or seek, an append, a lock or unlock,
   // a close, or FlushRecord. Before this process's handles read the table,
   // they write the pending change of any other handle of the same table.
   template <class F>
   bool Modify(F edit, std::string &err) {
+    Settle();
     if (recno_ == 0) {
       err = "no record is current";
       return false;
@@ -90,9 +114,10 @@ public:
       err = "the record cannot be read again";
       return false;
     }
-    std::string changed = rec_;
-    if (!edit(changed, err)) return false;
-    return Stage(changed, err);
+    if (!Stage(err)) return false;
+    if (!edit(rec_, err)) return false;
+    keyStale_ = true;
+    return true;
   }
   // busy: the failure was a lock held by another program.
   bool AppendBlank(std::string &err, bool *busy = nullptr);
@@ -122,6 +147,9 @@ public:
 
 private:
   Data4() = default;
+  void Settle() {
+    if (topAsked_) Top();
+  }
   bool LoadTags(std::string &err);
   bool ReadAllRecords(std::vector<std::string> &recs, std::string &err);
   bool CheckTag(const TagState &t, const std::vector<std::string> &recs, std::string &problem);
@@ -131,7 +159,10 @@ private:
   // A record of a walk in record order, through the read-ahead window.
   bool LoadInWalk(uint32_t recno, bool forward);
   void NoRecord();
-  bool Stage(const std::string &changed, std::string &err);
+  // Before a change of the current record: the record as stored is kept.
+  bool Stage(std::string &err);
+  // The selected tag's key of the current record; computed again after a change.
+  const std::string &Key();
   // Whether a change may be written at all (the table and its index writable).
   bool Writable(std::string &err) const;
   void RestoreRecord();
@@ -171,6 +202,7 @@ private:
   uint32_t recno_ = 0;
   std::string rec_;
   std::string curKey_;
+  bool keyStale_ = false;  // rec_ changed since curKey_ was made
   std::map<uint32_t, off_t> locks_;  // record -> the byte locked for it
   // The record an append added, locked until its first values are written.
   uint32_t appendLock_ = 0;
@@ -182,6 +214,8 @@ private:
   bool indexed_ = true;
   std::string stored_;
   uint64_t fileDev_ = 0, fileIno_ = 0;  // which table, for this process's other handles
+  bool topAsked_ = false;
+  std::string openedAs_;
   off_t flushLock_ = -1;  // the record lock a write took for itself, while held
   off_t writtenLock_ = -1;  // the lock of an appended record already written, still held
   uint32_t writtenRecno_ = 0;

@@ -6,10 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 
+#include "platform/xbase/expr.h"
 #include "platform/xbase/memo_file.h"
 #include "platform/xbase/xb_io.h"
 #include "platform/xbase/xb_lock.h"
@@ -69,7 +74,60 @@ DbfFile::~DbfFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err) {
+namespace {
+
+// Layouts by file identity. A table's layout is asked for at every open, and
+// the host's tables are few: a bounded map, emptied when full.
+class Layouts {
+ public:
+  std::shared_ptr<const TableLayout> Find(uint64_t dev, uint64_t ino) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = layouts_.find({dev, ino});
+    return it == layouts_.end() ? nullptr : it->second;
+  }
+  void Keep(uint64_t dev, uint64_t ino, std::shared_ptr<const TableLayout> layout) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+    layouts_[{dev, ino}] = std::move(layout);
+  }
+
+ private:
+  static constexpr size_t kMaxLayouts = 512;
+  std::mutex mutex_;
+  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<const TableLayout>> layouts_;
+};
+
+Layouts &TheLayouts() {
+  static Layouts layouts;
+  return layouts;
+}
+
+// The header bytes that say nothing of the layout: the date of the last
+// update and the record count.
+constexpr size_t kDateAndCount = 1, kDateAndCountEnd = 8;
+
+bool SameLayout(const TableLayout &layout, const std::string &head) {
+  const std::string &known = layout.header;
+  return head.size() >= known.size() && std::memcmp(head.data(), known.data(), kDateAndCount) == 0 &&
+         std::memcmp(head.data() + kDateAndCountEnd, known.data() + kDateAndCountEnd,
+                     known.size() - kDateAndCountEnd) == 0;
+}
+
+// The bytes of a first read of a header not seen before: enough for the
+// descriptors of most tables.
+constexpr size_t kFirstHeaderRead = 4096;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string_view name) {
+  std::string out(name);
+  for (char &c : out) c = UpperAscii(c);
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err, int *openErrno) {
   std::unique_ptr<DbfFile> f(new DbfFile);
   f->path_ = path;
   f->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -78,6 +136,7 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
     f->readOnly_ = true;
   }
   if (f->fd_ < 0) {
+    if (openErrno) *openErrno = errno;
     err = "cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
   }
@@ -85,7 +144,12 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string &path, std::string &err
     err = path + " is opened exclusively by another program";
     return nullptr;
   }
-  if (!f->ParseHeader(err)) {
+  uint64_t size = 0;
+  if (!FileIdentity(f->fd_, f->dev_, f->ino_, size)) {
+    err = path + ": cannot read the file's status: " + SystemReason(errno);
+    return nullptr;
+  }
+  if (!f->ReadHeader(size, err)) {
     err = path + ": " + err;
     return nullptr;
   }
@@ -108,40 +172,71 @@ bool DbfFile::SettledCountAndSize(uint32_t &count, uint64_t &size) {
   return true;
 }
 
-bool DbfFile::ParseHeader(std::string &err) {
-  unsigned char h[32];
-  if (!PreadAll(fd_, h, 32, 0)) {
+// One read of the header: as long as the layout known for the file when
+// there is one (its bytes then tell whether it still holds), else a first
+// read long enough for most tables.
+bool DbfFile::ReadHeader(uint64_t size, std::string &err) {
+  std::shared_ptr<const TableLayout> known = TheLayouts().Find(dev_, ino_);
+  const size_t want = std::min<uint64_t>(size, known ? known->header.size() : kFirstHeaderRead);
+  if (want < 32) {
     err = "truncated header";
     return false;
   }
-  uint64_t size = 0;
-  if (!FileLength(fd_, size)) {
-    err = "cannot read the file size: " + SystemReason(errno);
+  std::string head(want, '\0');
+  if (!PreadAll(fd_, head.data(), want, 0)) {
+    err = "truncated header";
     return false;
   }
+  if (known && SameLayout(*known, head)) return Adopt(std::move(known), head, size, err);
+  return ParseHeader(head, size, err);
+}
+
+// Takes the layout's fields and the record count of head, the header as read now.
+bool DbfFile::Adopt(std::shared_ptr<const TableLayout> layout, const std::string &head, uint64_t size,
+                    std::string &err) {
+  const auto *h = reinterpret_cast<const unsigned char *>(head.data());
   version_ = h[0];
-  if (!KnownVersion(version_)) {
-    err = "not a dBASE table (version byte " + std::to_string(version_) + ")";
-    return false;
-  }
   count_ = Le32(h + 4);
   headerLength_ = Le16(h + 8);
   recordLength_ = Le16(h + 10);
   flags_ = h[28];
   codePage_ = h[29];
-  if (headerLength_ < 33 || headerLength_ > size) {
-    err = "truncated header (header length " + std::to_string(headerLength_) + ")";
+  layout_ = std::move(layout);
+  if (!SettledCountAndSize(count_, size) ||
+      headerLength_ + static_cast<uint64_t>(count_) * recordLength_ > size) {
+    err = "file shorter than its " + std::to_string(count_) + " records of " + std::to_string(recordLength_) +
+          " bytes";
     return false;
   }
-  if (recordLength_ < 1) {
+  return true;
+}
+
+bool DbfFile::ParseHeader(const std::string &first, uint64_t size, std::string &err) {
+  const auto *h = reinterpret_cast<const unsigned char *>(first.data());
+  if (!KnownVersion(h[0])) {
+    err = "not a dBASE table (version byte " + std::to_string(h[0]) + ")";
+    return false;
+  }
+  const uint32_t headerLength = Le16(h + 8);
+  const uint16_t recordLength = Le16(h + 10);
+  if (headerLength < 33 || headerLength > size) {
+    err = "truncated header (header length " + std::to_string(headerLength) + ")";
+    return false;
+  }
+  if (recordLength < 1) {
     err = "record length 0";
     return false;
   }
-  std::string desc(headerLength_ - 32, '\0');
-  if (!PreadAll(fd_, desc.data(), desc.size(), 32)) {
-    err = "truncated header";
-    return false;
+  std::string head = first.substr(0, headerLength);
+  if (head.size() < headerLength) {
+    const size_t had = head.size();
+    head.resize(headerLength);
+    if (!PreadAll(fd_, head.data() + had, headerLength - had, static_cast<off_t>(had))) {
+      err = "truncated header";
+      return false;
+    }
   }
+  const std::string_view desc = std::string_view(head).substr(32);
   // The descriptors end at 0x0D; a missing mark is tolerated when the fields
   // still add up to the record length.
   size_t n = 0;
@@ -155,8 +250,10 @@ bool DbfFile::ParseHeader(std::string &err) {
     ++n;
   }
   if (!terminated && n * 32 < desc.size() && desc[n * 32] == '\x0D') terminated = true;
+  auto layout = std::make_shared<TableLayout>();
+  std::vector<Field4> &fields = layout->fields;
+  fields.reserve(n);
   uint32_t offset = 1;
-  fields_.clear();
   for (size_t i = 0; i < n && i * 32 + 32 <= desc.size(); ++i) {
     const auto *d = reinterpret_cast<const unsigned char *>(desc.data() + i * 32);
     Field4 f;
@@ -171,43 +268,54 @@ bool DbfFile::ParseHeader(std::string &err) {
       return false;
     }
     offset += f.length;
-    fields_.push_back(std::move(f));
+    fields.push_back(std::move(f));
   }
-  if (fields_.empty()) {
+  if (fields.empty()) {
     err = "no field descriptors";
     return false;
   }
-  if (offset != recordLength_) {
+  if (offset != recordLength) {
     // Clipper stores C fields longer than 255 as length + 256 * decimals.
     uint32_t wide = 1;
-    for (auto &f : fields_) wide += f.type == 'C' ? f.length + 256u * f.decimals : f.length;
-    if (wide == recordLength_) {
+    for (auto &f : fields) wide += f.type == 'C' ? f.length + 256u * f.decimals : f.length;
+    if (wide == recordLength) {
       wide = 1;
-      for (auto &f : fields_) {
+      for (auto &f : fields) {
         if (f.type == 'C') f.length = static_cast<uint16_t>(f.length + 256u * f.decimals), f.decimals = 0;
         f.offset = wide;
         wide += f.length;
       }
     } else {
-      err = "record length " + std::to_string(recordLength_) + " does not match the fields (" +
+      err = "record length " + std::to_string(recordLength) + " does not match the fields (" +
             std::to_string(offset) + ")";
       if (!terminated) err += "; field descriptors not ended by 0x0D";
       return false;
     }
   }
-  if (!SettledCountAndSize(count_, size) ||
-      headerLength_ + static_cast<uint64_t>(count_) * recordLength_ > size) {
-    err = "file shorter than its " + std::to_string(count_) + " records of " + std::to_string(recordLength_) +
-          " bytes";
-    return false;
-  }
-  return true;
+  for (size_t i = 0; i < fields.size(); ++i) layout->byName.emplace(UpperAscii(fields[i].name), i);
+  layout->codePage = h[29];
+  layout->header = head;
+  std::memset(layout->header.data() + kDateAndCount, 0, kDateAndCountEnd - kDateAndCount);
+  std::shared_ptr<const TableLayout> made = std::move(layout);
+  TheLayouts().Keep(dev_, ino_, made);
+  return Adopt(std::move(made), head, size, err);
+}
+
+std::shared_ptr<const Expr> TableLayout::Compiled(const std::string &text, std::string &err) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = compiled_.find(text);
+  if (it != compiled_.end()) return it->second;
+  std::shared_ptr<const Expr> e = Expr::Compile(text, fields, codePage, err);
+  if (e) compiled_.emplace(text, e);
+  return e;
 }
 
 const Field4 *DbfFile::FindField(std::string_view name) const {
-  for (auto &f : fields_)
-    if (f.name.size() == name.size() && strncasecmp(f.name.data(), name.data(), name.size()) == 0) return &f;
-  return nullptr;
+  char upper[16];
+  if (name.size() > sizeof upper) return nullptr;  // longer than any field name
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
+  auto it = layout_->byName.find(std::string(upper, name.size()));
+  return it == layout_->byName.end() ? nullptr : &layout_->fields[it->second];
 }
 
 uint32_t DbfFile::RecordCount(uint64_t *length) {

@@ -3,8 +3,10 @@
 // written one at a time by offset (nothing but the header is held in memory).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xbase {
@@ -26,24 +28,49 @@ struct FieldDef {
 };
 
 class MemoFile;
+class Expr;
+
+// What a table's header says of its layout: parsed once, and shared by the
+// process's handles of the file for as long as the header's bytes stay the
+// same (record count and date aside, which every append changes). Immutable
+// once made, but for the expressions compiled against it (Compiled).
+struct TableLayout {
+  std::string header;  // the header's bytes, those of the date and the record count zeroed
+  std::vector<Field4> fields;
+  std::unordered_map<std::string, size_t> byName;  // upper-case name -> the first field of that name
+  uint8_t codePage = 0;
+
+  // The expression compiled against these fields: once per text. Null with
+  // err set when it does not compile.
+  std::shared_ptr<const Expr> Compiled(const std::string &text, std::string &err) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const Expr>> compiled_;
+};
 
 class DbfFile {
 public:
   ~DbfFile();
   // Opens for reading and writing (read-only when writing is refused) and takes
-  // a shared flock. Null with err set for a missing or damaged file.
-  static std::unique_ptr<DbfFile> Open(const std::string &path, std::string &err);
+  // a shared flock. Null with err set for a missing or damaged file (and
+  // openErrno, when given, set to the open's errno when the open itself failed).
+  static std::unique_ptr<DbfFile> Open(const std::string &path, std::string &err, int *openErrno = nullptr);
   static bool Create(const std::string &path, const std::vector<FieldDef> &fields, uint8_t version,
                      uint8_t codePage, std::string &err);
 
   int Fd() const { return fd_; }
+  // The file's identity (device, inode).
+  uint64_t Dev() const { return dev_; }
+  uint64_t Ino() const { return ino_; }
   const std::string &Path() const { return path_; }
   uint8_t Version() const { return version_; }
   uint8_t CodePage() const { return codePage_; }
   bool HasIndexFlag() const { return (flags_ & 0x01) != 0; }
   bool SetIndexFlag(std::string &err);
   bool ReadOnly() const { return readOnly_; }
-  const std::vector<Field4> &Fields() const { return fields_; }
+  const std::vector<Field4> &Fields() const { return layout_->fields; }
+  const TableLayout &Layout() const { return *layout_; }
   const Field4 *FindField(std::string_view name) const;  // without regard to case
   uint16_t RecordLength() const { return recordLength_; }
   uint32_t HeaderLength() const { return headerLength_; }
@@ -72,7 +99,9 @@ public:
 
 private:
   DbfFile() = default;
-  bool ParseHeader(std::string &err);
+  bool ReadHeader(uint64_t size, std::string &err);
+  bool ParseHeader(const std::string &head, uint64_t size, std::string &err);
+  bool Adopt(std::shared_ptr<const TableLayout> layout, const std::string &head, uint64_t size, std::string &err);
   bool SettledCountAndSize(uint32_t &count, uint64_t &size);
   void TouchDate();
   // Length and end mark as they were before a failed append at off.
@@ -80,12 +109,13 @@ private:
   MemoFile *Memo(std::string &err);
 
   int fd_ = -1;
+  uint64_t dev_ = 0, ino_ = 0;
   std::string path_;
   bool readOnly_ = false;
   uint8_t version_ = 0, codePage_ = 0, flags_ = 0;
   uint32_t count_ = 0, headerLength_ = 0;
   uint16_t recordLength_ = 0;
-  std::vector<Field4> fields_;
+  std::shared_ptr<const TableLayout> layout_;
   bool dateTouched_ = false;
   std::unique_ptr<MemoFile> memo_;
 };

@@ -3,7 +3,10 @@
 #include "platform/xbase/table_access.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "platform/ui_seam.h"
 #include "platform/xbase/cdx_journal.h"
 #include "platform/xbase/data4.h"
 #include "platform/xbase/field_value.h"
@@ -49,7 +52,62 @@ bool Write(DATA4 t, std::string_view name, Edit edit) {
   return true;
 }
 
+// The tables a hold keeps open, on this thread: each by the path it was
+// opened with and the settings of its database handle.
+struct HeldTable {
+  std::string path;
+  const xbase::EngineSettings *settings;
+  Data4 *table;
+};
+
+// Made by the outermost hold and gone with it: a thread-local object with a
+// destructor would keep a shared object that holds the engine (the stand-ins)
+// from being unloaded.
+struct Holds {
+  int depth = 0;
+  std::vector<HeldTable> tables;
+};
+
+thread_local Holds *gHolds = nullptr;
+
+bool Holding() { return gHolds != nullptr; }
+
+Data4 *TakeHeld(CODE4 db, std::string_view path) {
+  auto &held = gHolds->tables;
+  for (auto it = held.begin(); it != held.end(); ++it)
+    if (it->settings == db->settings.get() && it->path == path) {
+      Data4 *t = it->table;
+      held.erase(it);
+      return t;
+    }
+  return nullptr;
+}
+
 }  // namespace
+
+// ---- one order's tables ----------------------------------------------------------
+
+TableHold::TableHold() {
+  if (!gHolds) {
+    gHolds = new Holds;
+    platform::SetBeforeWaiting(&ReleaseHeldTables);  // no box waits with a table of ours open
+  }
+  ++gHolds->depth;
+}
+
+TableHold::~TableHold() {
+  if (--gHolds->depth > 0) return;
+  ReleaseHeldTables();
+  delete gHolds;
+  gHolds = nullptr;
+}
+
+void ReleaseHeldTables() {
+  if (!gHolds) return;
+  std::vector<HeldTable> held;
+  held.swap(gHolds->tables);
+  for (const HeldTable &h : held) delete h.table;
+}
 
 // ---- database handle and opening ------------------------------------------------
 
@@ -62,11 +120,14 @@ std::string code4lastError(CODE4 db) { return db ? db->settings->lastError : std
 DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
   if (db == nullptr) return nullptr;
   std::string err;
-  auto t = Data4::Open(std::string(path), db->settings, err);
+  std::unique_ptr<Data4> t(Holding() ? TakeHeld(db, path) : nullptr);
+  const bool held = t != nullptr;
+  if (!held) t = Data4::Open(std::string(path), db->settings, err);
   if (t && tag != nullptr && *tag != '\0') {
     int i = t->FindTag(tag);
     if (i < 0 || !t->SelectTag(i)) {
       err = t->Dbf().Path() + ": no tag named " + tag;
+      if (held) gHolds->tables.push_back({std::string(path), db->settings.get(), t.release()});
       t.reset();
     }
   }
@@ -76,7 +137,8 @@ DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
     return nullptr;
   }
   db->settings->lastError.clear();
-  t->Top();
+  if (Holding() && !held) t->SetOpenedAs(path);
+  t->TopWhenAsked();
   return t.release();
 }
 
@@ -87,6 +149,10 @@ int d4close(DATA4 t) {
   if (!ok) {
     t->SetError(err);
     xbase::LogEngineError(err);
+  }
+  if (ok && Holding() && !t->OpenedAs().empty() && t->ReadyToKeep()) {
+    gHolds->tables.push_back({t->OpenedAs(), &t->Settings(), t});
+    return 0;
   }
   delete t;
   return ok ? 0 : -1;

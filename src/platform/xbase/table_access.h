@@ -41,6 +41,24 @@ int d4close(DATA4 t);
 // failed, e.g. why mOpen gave null. Cleared by a successful mOpen.
 std::string code4lastError(CODE4 db);
 
+// ---- one order's tables ----------------------------------------------------------
+// While a TableHold lives on a thread, d4close keeps a table's files open
+// (with their shared flock, and no record or index lock) for the next mOpen
+// of the same path through the same database handle: a routine that opens a
+// table for each lookup then pays for the open once within the hold. The end
+// of the outermost hold closes them all, as does ReleaseHeldTables, so that
+// nothing of them stays open between two holds (between two orders, and
+// while other programs are called upon); so does every box of platform::UI()
+// before it waits. Holds nest.
+class TableHold {
+public:
+  TableHold();
+  ~TableHold();
+  TableHold(const TableHold &) = delete;
+  TableHold &operator=(const TableHold &) = delete;
+};
+void ReleaseHeldTables();
+
 // ---- fields of the current record -----------------------------------------------
 std::string fetch(DATA4 t, std::string_view field);  // C: without trailing blanks; N/F: trimmed
 int32_t ifetch(DATA4 t, std::string_view field);

@@ -1,13 +1,15 @@
 #include "platform/xbase/xb_io.h"
 
-#include <dirent.h>
-#include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/host_path.h"
 
 namespace xbase {
 
@@ -46,6 +48,17 @@ bool FileLength(int fd, uint64_t &length) {
   return true;
 }
 
+bool FileIdentity(int fd, uint64_t &dev, uint64_t &ino, uint64_t &length, ChangeTime *changed) {
+  struct statx st {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE | (changed ? STATX_CTIME : 0), &st) != 0) return false;
+  if (changed && !(st.stx_mask & STATX_CTIME)) return false;
+  dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+  ino = st.stx_ino;
+  length = st.stx_size;
+  if (changed) *changed = {st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec};
+  return true;
+}
+
 std::string SystemReason(int e) { return std::strerror(e != 0 ? e : EIO); }
 
 bool IsReadOnlyError(int e) { return e == EACCES || e == EROFS || e == EPERM; }
@@ -55,7 +68,10 @@ bool FileExistsAt(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string SiblingPath(const std::string &tablePath, const char *ext) {
+namespace {
+
+// The sibling's name as the table's folder would spell it for a new file.
+std::string SiblingName(const std::string &tablePath, const char *ext) {
   const size_t slash = tablePath.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   std::string base = tablePath;
@@ -68,20 +84,17 @@ std::string SiblingPath(const std::string &tablePath, const char *ext) {
   std::string wantExt = ext;
   if (!tableExt.empty() && std::islower(static_cast<unsigned char>(tableExt[0])))
     for (char &c : wantExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string exact = base + "." + wantExt;
-  if (FileExistsAt(exact)) return exact;
-  const std::string dir = slash == std::string::npos ? "." : tablePath.substr(0, slash);
-  const std::string want = exact.substr(nameStart);
-  std::string found;
-  if (DIR *d = opendir(dir.empty() ? "/" : dir.c_str())) {
-    while (dirent *e = readdir(d))
-      if (strcasecmp(e->d_name, want.c_str()) == 0) {
-        found = (slash == std::string::npos ? std::string() : dir + "/") + e->d_name;
-        break;
-      }
-    closedir(d);
-  }
-  return found.empty() ? exact : found;
+  return base + "." + wantExt;
+}
+
+}  // namespace
+
+std::string SiblingPath(const std::string &tablePath, const char *ext) {
+  return platform::ResolveHostPath(SiblingName(tablePath, ext));
+}
+
+platform::HostFile SiblingFile(const std::string &tablePath, const char *ext) {
+  return platform::FindHostFile(SiblingName(tablePath, ext));
 }
 
 }  // namespace xbase
