@@ -84,7 +84,7 @@ TEST_F(Reopen, TheFirstCallAfterAnOpenFindsTheFirstRecord) {
     ASSERT_TRUE(replace(t, "NAME", name));
   }
   d4close(t);
-  Make("EMPTY.DBF", {{"NAME", 'C', 4, 0}});
+  d4close(Make("EMPTY.DBF", {{"NAME", 'C', 4, 0}}));
   struct Case {
     const char *what;
     const char *table, *tag;

@@ -1,5 +1,6 @@
 #include "platform/xbase/cdx_shelf.h"
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -56,15 +57,30 @@ class Shelf {
   size_t bytes_ = 0;
 };
 
-Shelf &TheShelf() {
-  static Shelf *shelf = new Shelf;  // never destroyed: cores may be shelved during exit
-  return *shelf;
+// Set when the shelf is gone (at exit, or when a library that holds this
+// engine is unloaded): a core closed after that is not kept. Trivially
+// destructible, so it can still be read then.
+std::atomic<bool> gShelfGone{false};
+
+struct ShelfOfProcess {
+  Shelf shelf;
+  ~ShelfOfProcess() { gShelfGone = true; }
+};
+
+Shelf *TheShelf() {
+  static ShelfOfProcess kept;
+  return gShelfGone ? nullptr : &kept.shelf;
 }
 
 }  // namespace
 
-void Shelve(const FileId &id, std::shared_ptr<Core> core) { TheShelf().Put(id, std::move(core)); }
+void Shelve(const FileId &id, std::shared_ptr<Core> core) {
+  if (Shelf *shelf = TheShelf()) shelf->Put(id, std::move(core));
+}
 
-std::shared_ptr<Core> Unshelve(const FileId &id) { return TheShelf().Take(id); }
+std::shared_ptr<Core> Unshelve(const FileId &id) {
+  Shelf *shelf = TheShelf();
+  return shelf ? shelf->Take(id) : nullptr;
+}
 
 }  // namespace xbase::cdx
