@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "config/tolerant_fields.h"
 #include "config/zones_tables.h"
+#include "platform/thread_scope.h"
 
 const std::array<const char *, kServiceSlotCount> ServiceFieldPrefixes = {"DWN_", "XPRS_", "SAV_", "EXPD_",
                                                                           "TRID_", "STD_", "ECN_"};
@@ -65,14 +66,11 @@ struct SlotTexts {
 };
 
 struct CatalogueAnswers {
-  int depth = 0;
   std::map<std::string, TServiceSlot> slots;
   std::map<std::string, SlotTexts> tables;
 };
 
-// Made by the outermost scope and gone with it (a thread-local object with a
-// destructor would keep a shared object that holds this code from unloading).
-thread_local CatalogueAnswers *gAnswers = nullptr;
+using Answers = platform::ScopeState<CatalogueAnswers>;
 
 // A question as text: the rating folder, then each argument.
 template <class... Parts>
@@ -84,29 +82,22 @@ std::string QuestionKey(const Parts &...parts) {
 
 }  // namespace
 
-TCatalogueScope::TCatalogueScope() {
-  if (!gAnswers) gAnswers = new CatalogueAnswers;
-  ++gAnswers->depth;
-}
+TCatalogueScope::TCatalogueScope() { Answers::Enter(); }
 
-TCatalogueScope::~TCatalogueScope() {
-  if (--gAnswers->depth > 0) return;
-  delete gAnswers;
-  gAnswers = nullptr;
-}
+TCatalogueScope::~TCatalogueScope() { Answers::Leave(); }
 
 void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod, int returnKind,
                                  bool tradequill, bool vigilon, bool exFreight) {
   bool vigilonWanted = returnKind != 0 && vigilon;
   // With tagless C.O.D. off, the C.O.D. flag of a record is not compared.
   bool compareCod = SystemSettings->Bool("COD Options", "Use Tagless COD");
-  const bool scoped = gAnswers != nullptr;
+  CatalogueAnswers *answers = Answers::Current();
   std::string question;
-  if (scoped) {
+  if (answers) {
     const char flags[] = {char('0' + saturday), char('0' + cod), char('0' + xCod), char('0' + tradequill),
                           char('0' + vigilonWanted), char('0' + exFreight), char('0' + compareCod), '\0'};
     question = QuestionKey(std::to_string(kind), std::to_string(delConf), std::to_string(returnKind), flags);
-    if (auto it = gAnswers->tables.find(question); it != gAnswers->tables.end()) {
+    if (auto it = answers->tables.find(question); it != answers->tables.end()) {
       ServiceName = it->second.name;
       TrackCode = it->second.trackCode;
       Offered = it->second.offered;
@@ -115,7 +106,7 @@ void TServices::LoadServiceTable(uint8_t kind, bool saturday, uint8_t delConf, b
   }
   LoadServiceRecords(kind, saturday, delConf, cod, xCod, returnKind, tradequill, vigilonWanted, exFreight,
                      compareCod);
-  if (scoped) gAnswers->tables[question] = {ServiceName, TrackCode, Offered};
+  if (answers) answers->tables[question] = {ServiceName, TrackCode, Offered};
 }
 
 void TServices::LoadServiceRecords(uint8_t kind, bool saturday, uint8_t delConf, bool cod, bool xCod,
@@ -153,9 +144,10 @@ TServiceSlot TServices::SlotOfServiceCodeFor(bool usCodes, std::string_view code
   if (codeIn.empty()) return kNoServiceSlot;
   std::string code(codeIn);
   if (!usCodes && code == "13") code = "04";
-  if (!gAnswers) return SlotOfCodeRecord(usCodes, code);
+  CatalogueAnswers *answers = Answers::Current();
+  if (!answers) return SlotOfCodeRecord(usCodes, code);
   const std::string question = QuestionKey(usCodes ? "US" : "", code);
-  auto &slots = gAnswers->slots;
+  auto &slots = answers->slots;
   auto it = slots.find(question);
   if (it == slots.end()) it = slots.emplace(question, SlotOfCodeRecord(usCodes, code)).first;
   return it->second;

@@ -141,7 +141,7 @@ void TMailList::SaveAgainAsError(const TCompletionSettings &settings, const ship
 
 void TMailList::StopAtRefusal(const std::string &What, const std::string &Error) {
   TShipment &s = *CurrentShipment;
-  std::string text = What + (Error.empty() ? "" : ": " + Error.substr(0, Error.find_last_not_of('.') + 1));
+  std::string text = RefusalText(What, Error);
   int32_t rows = 0;
   std::string takeBack;
   if (!TakeBackShipmentRows(CurrentCompletionSettings().DataDir, s.shipmentid, rows, &takeBack))

@@ -96,6 +96,12 @@ TLegResult CompleteLeg(TOrder &Order, TServiceSlot Slot, const TCompletionSettin
   return SaveLeg(Order, way, errorText, Settings);
 }
 
+std::string RefusalText(std::string_view What, const std::string &Error) {
+  std::string text(What);
+  if (!Error.empty()) text += ": " + Error.substr(0, Error.find_last_not_of('.') + 1);
+  return text;
+}
+
 TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
                                std::string_view Dir, shipments::TMisfit &Misfit) {
   shipments::TMisfitScope scope;
@@ -129,12 +135,6 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
   TLegResult result{Way};
   // Not to be had or not saved for a reason of the installation: the order
   // waits for it to be mended.
-  // The reason as a clause of the log line: without its own full stop.
-  auto because = [](const char *what, const std::string &error) {
-    std::string text = what;
-    if (!error.empty()) text += ": " + error.substr(0, error.find_last_not_of('.') + 1);
-    return text;
-  };
   auto refused = [&](const std::string &why) {
     // The ids drawn before the refusal stay the order's own for its next try.
     std::string unrecorded;
@@ -165,9 +165,10 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Error:
       s.err_stat = "E";
       s.err_code = ErrorText;
-      if (!NumberIdsOnly(s, steps, error)) return refused(because("the error shipment could not be numbered", error));
+      if (!NumberIdsOnly(s, steps, error))
+        return refused(RefusalText("the error shipment could not be numbered", error));
       switch (SaveNumbered(Order, s, steps.SaveOverwritingByReference, Settings, error, misfit)) {
-        case TSaved::Refused: return refused(because("the error shipment could not be saved", error));
+        case TSaved::Refused: return refused(RefusalText("the error shipment could not be saved", error));
         case TSaved::Misfit:
           // The value the row could not hold is what the user must hear of
           // first: the error is saved again naming it (once: it names it now).
@@ -186,10 +187,10 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
       const bool cod = Way == TSaveWay::ImportedCOD;
       s.err_stat = "I";
       if (!NumberIdsOnly(s, steps, error))
-        return refused(because("the imported shipment could not be numbered", error));
+        return refused(RefusalText("the imported shipment could not be numbered", error));
       switch (SaveNumbered(Order, s, cod ? steps.SaveShipment : steps.SaveOverwritingByReference, Settings, error,
                            misfit)) {
-        case TSaved::Refused: return refused(because("the imported shipment could not be saved", error));
+        case TSaved::Refused: return refused(RefusalText("the imported shipment could not be saved", error));
         case TSaved::Misfit: return misfitted(misfit);
         case TSaved::Saved: break;
       }
@@ -200,13 +201,13 @@ TLegResult SaveLeg(TOrder &Order, TSaveWay Way, const std::string &ErrorText, co
     case TSaveWay::Printed:
       break;
   }
-  if (!steps.AssignNumbers(s, false, &error)) return refused(because("the shipment could not be numbered", error));
+  if (!steps.AssignNumbers(s, false, &error)) return refused(RefusalText("the shipment could not be numbered", error));
   if (s.CARRIER >= 1) {
-    if (!steps.CommitPRONumber(s, &error)) return refused(because("the PRO number could not be recorded", error));
+    if (!steps.CommitPRONumber(s, &error)) return refused(RefusalText("the PRO number could not be recorded", error));
     if (s.BILL_FRT != 1) s.charge = s.pub_charge = s.mu_charge = s.add_charge = 0;
   }
   switch (SaveNumbered(Order, s, steps.SaveShipment, Settings, error, misfit)) {
-    case TSaved::Refused: return refused(because("the shipment could not be saved", error));
+    case TSaved::Refused: return refused(RefusalText("the shipment could not be saved", error));
     case TSaved::Misfit: return misfitted(misfit);
     case TSaved::Saved: break;
   }

@@ -65,3 +65,6 @@ bool NumberIdsOnly(TShipment &s, TOrderCompletionSteps &steps, std::string &erro
 enum class TSaveOutcome { Saved, Refused, Misfit };
 TSaveOutcome SaveHoldingValues(TShipment &s, const std::function<bool(TShipment &, std::string_view)> &write,
                                std::string_view Dir, shipments::TMisfit &Misfit);
+// What was refused and why, as a clause of a log line: "What: Error" without
+// the error's own full stop; What alone without an error.
+std::string RefusalText(std::string_view What, const std::string &Error);

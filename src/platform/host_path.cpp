@@ -13,6 +13,7 @@
 
 #include "platform/file_stamp.h"
 #include "platform/text_codepage.h"
+#include "platform/utility.h"
 
 namespace platform {
 namespace {
@@ -28,17 +29,10 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether entry is name without regard to case. Names of plain letters are
 // compared as they stand; others through the code page's letters.
 bool SameIgnoringCase(std::string_view entry, std::string_view name, const std::string &upperName) {
-  if (IsAscii(name) && IsAscii(entry)) {
-    if (entry.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-      if (UpperAscii(entry[i]) != UpperAscii(name[i])) return false;
-    return true;
-  }
+  if (IsAscii(name) && IsAscii(entry)) return util::SameText(entry, name);
   return UpperCp1252(entry) == upperName;
 }
 
@@ -240,10 +234,6 @@ class ResolvedPaths {
 };
 
 ResolvedPaths gResolvedPaths;
-
-}  // namespace
-
-namespace {
 
 HostFile Resolve(std::string_view hostPath, bool checkFile) {
   if (hostPath.empty()) return {};

@@ -41,7 +41,7 @@ Pager::~Pager() {
 bool OpenIndexFile(const std::string &path, bool &readOnly, bool create, int &fd, std::string &err) {
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
   fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0 && !readOnly && !create && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (fd < 0 && !readOnly && !create && IsReadOnlyError(errno)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     readOnly = true;
   }

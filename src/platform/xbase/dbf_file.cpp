@@ -1,19 +1,18 @@
 #include "platform/xbase/dbf_file.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 
+#include "platform/utility.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/memo_file.h"
 #include "platform/xbase/xb_io.h"
@@ -116,14 +115,6 @@ bool SameLayout(const TableLayout &layout, const std::string &head) {
 // The bytes of a first read of a header not seen before: enough for the
 // descriptors of most tables.
 constexpr size_t kFirstHeaderRead = 4096;
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperAscii(std::string_view name) {
-  std::string out(name);
-  for (char &c : out) c = UpperAscii(c);
-  return out;
-}
 
 }  // namespace
 
@@ -292,7 +283,7 @@ bool DbfFile::ParseHeader(const std::string &first, uint64_t size, std::string &
       return false;
     }
   }
-  for (size_t i = 0; i < fields.size(); ++i) layout->byName.emplace(UpperAscii(fields[i].name), i);
+  for (size_t i = 0; i < fields.size(); ++i) layout->byName.emplace(util::UpperAscii(fields[i].name), i);
   layout->codePage = h[29];
   layout->header = head;
   std::memset(layout->header.data() + kDateAndCount, 0, kDateAndCountEnd - kDateAndCount);
@@ -311,10 +302,7 @@ std::shared_ptr<const Expr> TableLayout::Compiled(const std::string &text, std::
 }
 
 const Field4 *DbfFile::FindField(std::string_view name) const {
-  char upper[16];
-  if (name.size() > sizeof upper) return nullptr;  // longer than any field name
-  for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
-  auto it = layout_->byName.find(std::string(upper, name.size()));
+  auto it = layout_->byName.find(util::UpperAscii(name));
   return it == layout_->byName.end() ? nullptr : &layout_->fields[it->second];
 }
 

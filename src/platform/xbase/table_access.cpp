@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/thread_scope.h"
 #include "platform/ui_seam.h"
 #include "platform/xbase/cdx_journal.h"
 #include "platform/xbase/data4.h"
@@ -60,20 +61,23 @@ struct HeldTable {
   Data4 *table;
 };
 
-// Made by the outermost hold and gone with it: a thread-local object with a
-// destructor would keep a shared object that holds the engine (the stand-ins)
-// from being unloaded.
+void CloseHeld(std::vector<HeldTable> &tables) {
+  std::vector<HeldTable> held;
+  held.swap(tables);
+  for (const HeldTable &h : held) delete h.table;
+}
+
+// Made by the outermost hold, and its tables closed with it.
 struct Holds {
-  int depth = 0;
+  Holds() { platform::SetBeforeWaiting(&ReleaseHeldTables); }  // no box waits with a table of ours open
+  ~Holds() { CloseHeld(tables); }
   std::vector<HeldTable> tables;
 };
 
-thread_local Holds *gHolds = nullptr;
+using HoldState = platform::ScopeState<Holds>;
 
-bool Holding() { return gHolds != nullptr; }
-
-Data4 *TakeHeld(CODE4 db, std::string_view path) {
-  auto &held = gHolds->tables;
+Data4 *TakeHeld(Holds &holds, CODE4 db, std::string_view path) {
+  auto &held = holds.tables;
   for (auto it = held.begin(); it != held.end(); ++it)
     if (it->settings == db->settings.get() && it->path == path) {
       Data4 *t = it->table;
@@ -87,26 +91,12 @@ Data4 *TakeHeld(CODE4 db, std::string_view path) {
 
 // ---- one order's tables ----------------------------------------------------------
 
-TableHold::TableHold() {
-  if (!gHolds) {
-    gHolds = new Holds;
-    platform::SetBeforeWaiting(&ReleaseHeldTables);  // no box waits with a table of ours open
-  }
-  ++gHolds->depth;
-}
+TableHold::TableHold() { HoldState::Enter(); }
 
-TableHold::~TableHold() {
-  if (--gHolds->depth > 0) return;
-  ReleaseHeldTables();
-  delete gHolds;
-  gHolds = nullptr;
-}
+TableHold::~TableHold() { HoldState::Leave(); }
 
 void ReleaseHeldTables() {
-  if (!gHolds) return;
-  std::vector<HeldTable> held;
-  held.swap(gHolds->tables);
-  for (const HeldTable &h : held) delete h.table;
+  if (Holds *holds = HoldState::Current()) CloseHeld(holds->tables);
 }
 
 // ---- database handle and opening ------------------------------------------------
@@ -120,14 +110,15 @@ std::string code4lastError(CODE4 db) { return db ? db->settings->lastError : std
 DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
   if (db == nullptr) return nullptr;
   std::string err;
-  std::unique_ptr<Data4> t(Holding() ? TakeHeld(db, path) : nullptr);
+  Holds *holds = HoldState::Current();
+  std::unique_ptr<Data4> t(holds ? TakeHeld(*holds, db, path) : nullptr);
   const bool held = t != nullptr;
   if (!held) t = Data4::Open(std::string(path), db->settings, err);
   if (t && tag != nullptr && *tag != '\0') {
     int i = t->FindTag(tag);
     if (i < 0 || !t->SelectTag(i)) {
       err = t->Dbf().Path() + ": no tag named " + tag;
-      if (held) gHolds->tables.push_back({std::string(path), db->settings.get(), t.release()});
+      if (held) holds->tables.push_back({std::string(path), db->settings.get(), t.release()});
       t.reset();
     }
   }
@@ -137,7 +128,7 @@ DATA4 mOpen(CODE4 db, std::string_view path, const char *tag) {
     return nullptr;
   }
   db->settings->lastError.clear();
-  if (Holding() && !held) t->SetOpenedAs(path);
+  if (holds && !held) t->SetOpenedAs(path);
   t->TopWhenAsked();
   return t.release();
 }
@@ -150,8 +141,9 @@ int d4close(DATA4 t) {
     t->SetError(err);
     xbase::LogEngineError(err);
   }
-  if (ok && Holding() && !t->OpenedAs().empty() && t->ReadyToKeep()) {
-    gHolds->tables.push_back({t->OpenedAs(), &t->Settings(), t});
+  Holds *holds = HoldState::Current();
+  if (ok && holds && !t->OpenedAs().empty() && t->ReadyToKeep()) {
+    holds->tables.push_back({t->OpenedAs(), &t->Settings(), t});
     return 0;
   }
   delete t;
